@@ -1,0 +1,128 @@
+#include "dialogs/frmSelectVideoConfFile.h"
+
+#include "dialogs/PathRules.h"
+#include "toolkit/DirListBox.h"
+#include "toolkit/DriveListBox.h"
+#include "toolkit/FileListBox.h"
+#include "toolkit/MessageBoxes.h"
+#include "toolkit/ToolkitError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+
+namespace qon {
+
+frmSelectVideoConfFile::frmSelectVideoConfFile(IMessageBoxes& messages, QWidget* parent, QString defaultFolder,
+                                               DriveProvider drives)
+    : QDialog(parent), messages_(messages), defaultFolder_(std::move(defaultFolder))
+{
+    setObjectName(QStringLiteral("frmSelectVideoConfFile"));
+    setWindowTitle(QStringLiteral("ビデオ設定ファイルの選択"));
+    // Fixed single border: a close button, no minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(533, 317);
+
+    Label1 = new QLabel(QStringLiteral("KRT508PN/KRT5081/KRT5084/KRT5096用ビデオ設定ファイルを選択してください。"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(16, 8, 497, 17);
+    drvConfFile = new DriveListBox(this, std::move(drives));
+    drvConfFile->setObjectName(QStringLiteral("drvConfFile"));
+    drvConfFile->setGeometry(8, 32, 257, 20);
+    dirConfFile = new DirListBox(this);
+    dirConfFile->setObjectName(QStringLiteral("dirConfFile"));
+    dirConfFile->setGeometry(8, 56, 257, 216);
+    filConfFile = new FileListBox(this);
+    filConfFile->setObjectName(QStringLiteral("filConfFile"));
+    filConfFile->setGeometry(272, 56, 257, 222);
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(392, 288, 137, 25);
+    cmdOK->setAutoDefault(false);
+
+    connect(drvConfFile, &DriveListBox::Change, this, &frmSelectVideoConfFile::drvConfFile_Change);
+    connect(dirConfFile, &DirListBox::Change, this, &frmSelectVideoConfFile::dirConfFile_Change);
+    connect(dirConfFile, &DirListBox::NavigationFailed, this, &frmSelectVideoConfFile::showFolderError);
+    connect(cmdOK, &QPushButton::clicked, this, &frmSelectVideoConfFile::cmdOK_Click);
+    // A double click on a file chooses it, as in every file dialog.
+    connect(filConfFile, &QListWidget::itemActivated, this, &frmSelectVideoConfFile::cmdOK_Click);
+}
+
+void frmSelectVideoConfFile::Show()
+{
+    Form_Load();
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    // Closing through the frame or Escape rejects: no handler runs, the path stays as it was.
+    exec();
+}
+
+void frmSelectVideoConfFile::Form_Load()
+{
+    startAtPlatformFolder();
+    const QString folderWithSeparator = joinFolderAndName(defaultFolder_, QString(), pathSeparator());
+    if (QFileInfo(folderWithSeparator).isDir()) {
+        drvConfFile->setDrive(drvConfFile->driveOf(defaultFolder_));
+        try {
+            dirConfFile->setPath(defaultFolder_);
+        } catch (const ToolkitError&) {
+            // A folder that exists but cannot be listed: the lists stay at the drive's root.
+        }
+    }
+    filConfFile->setPattern(QStringLiteral("*.ini"));
+}
+
+// A freshly built window starts at the process's current drive and folder.
+void frmSelectVideoConfFile::startAtPlatformFolder()
+{
+    const QString current = nativePath(QDir::currentPath());
+    const QSignalBlocker blockDrive(drvConfFile);
+    const QSignalBlocker blockDir(dirConfFile);
+    drvConfFile->setDrive(drvConfFile->driveOf(current));
+    try {
+        dirConfFile->setPath(current);
+        filConfFile->setPath(current);
+    } catch (const ToolkitError&) {
+        filConfFile->clear();
+    }
+}
+
+void frmSelectVideoConfFile::drvConfFile_Change()
+{
+    try {
+        dirConfFile->setPath(rootOfDrive(drvConfFile->Drive()));
+    } catch (const ToolkitError& error) {
+        messages_.show(this, MessageIcon::Warning, QStringLiteral("エラー"), error.messageText());
+        // Raises Change again, so the lists end at the root of the restored drive.
+        drvConfFile->setDrive(drvConfFile->driveOf(dirConfFile->path()));
+    }
+}
+
+void frmSelectVideoConfFile::dirConfFile_Change()
+{
+    try {
+        filConfFile->setPath(dirConfFile->path());
+    } catch (const ToolkitError&) {
+        filConfFile->clear();
+    }
+}
+
+void frmSelectVideoConfFile::cmdOK_Click()
+{
+    if (filConfFile->ListIndex() == -1) {
+        showErrorBox(messages_, this, QStringLiteral("ビデオ設定ファイルが選択されていません"));
+        return;
+    }
+    strVideoConfFilePath_ = joinFolderAndName(filConfFile->path(), filConfFile->FileName(), pathSeparator());
+    accept();
+}
+
+void frmSelectVideoConfFile::showFolderError(const ToolkitError& error)
+{
+    messages_.show(this, MessageIcon::Warning, QStringLiteral("エラー"), error.messageText());
+}
+
+} // namespace qon

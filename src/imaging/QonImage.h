@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace qon {
+
+enum class PixelFormat { Mono8, RGB8 };
+
+int bytesPerPixel(PixelFormat format);
+
+// One frame: tightly packed rows (no padding), Mono8 or RGB8 (R, G, B byte order).
+// It has no pixels (0 x 0) until the capture control prepares it for a device.
+class QonImage {
+public:
+    std::int32_t ImageWidth() const { return width_; }
+    std::int32_t ImageHeight() const { return height_; }
+
+    PixelFormat pixelFormat() const { return format_; }
+    bool isEmpty() const { return width_ == 0 || height_ == 0; }
+    std::size_t stride() const { return static_cast<std::size_t>(width_) * bytesPerPixel(format_); }
+    std::size_t sizeBytes() const { return stride() * static_cast<std::size_t>(height_); }
+    const std::uint8_t* data() const { return pixels_.get(); }
+    std::uint8_t* data() { return pixels_.get(); }
+    std::uint8_t* row(int y) { return pixels_.get() + stride() * static_cast<std::size_t>(y); }
+    const std::uint8_t* row(int y) const { return pixels_.get() + stride() * static_cast<std::size_t>(y); }
+
+    // Gives the image this geometry, black. Keeps the buffer when the geometry is already
+    // right, so capturing into a prepared image never allocates. Throws std::bad_alloc.
+    void allocate(PixelFormat format, std::int32_t width, std::int32_t height);
+    bool hasGeometry(PixelFormat format, std::int32_t width, std::int32_t height) const {
+        return format_ == format && width_ == width && height_ == height;
+    }
+    void clear();
+
+    // Changes whenever new pixels have been written, so viewers can drop caches of older ones.
+    std::uint64_t serial() const { return serial_; }
+    void markUpdated() { ++serial_; }
+
+private:
+    PixelFormat format_ = PixelFormat::Mono8;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::unique_ptr<std::uint8_t[]> pixels_;
+    std::uint64_t serial_ = 0;
+};
+
+} // namespace qon

@@ -1,0 +1,16 @@
+#include "imaging/capture/AsciiCase.h"
+#include "imaging/capture/CaptureBackend.h"
+#include "imaging/capture/simulator/SimulatedCamera.h"
+
+namespace qon {
+
+BackendFactory builtInBackends()
+{
+    return [](std::string_view name) -> std::unique_ptr<CaptureBackend> {
+        if (equalsIgnoringAsciiCase(name, "Simulator"))
+            return std::make_unique<SimulatedCamera>();
+        return nullptr;
+    };
+}
+
+} // namespace qon

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "imaging/capture/DeviceConfig.h"
+#include "imaging/capture/ErrorCodes.h"
+#include "imaging/capture/IniFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace qon {
+
+class QonImage;
+
+// One kind of device behind the capture control. Calls come from one thread; a back end may
+// run threads of its own inside, but grab() returns only when the frame is in the image, or
+// with an error code within the configured timeout.
+class CaptureBackend {
+public:
+    virtual ~CaptureBackend() = default;
+
+    // Opens the device that `device` and the back end's own section of `ini` describe.
+    virtual ErrorCode open(const DeviceConfig& device, const IniFile& ini) = 0;
+    virtual void close() = 0;
+    virtual std::int32_t deviceKind() const = 0;
+    virtual ErrorCode setTriggerMode(TriggerMode mode) = 0;
+    // `image` already has the configured format and size.
+    virtual ErrorCode grab(QonImage& image) = 0;
+};
+
+// Creates the back end that a configuration's Backend key names (ASCII case ignored), or
+// nullptr when this build has none of that name.
+using BackendFactory = std::function<std::unique_ptr<CaptureBackend>(std::string_view name)>;
+BackendFactory builtInBackends();
+
+} // namespace qon

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "imaging/capture/ErrorCodes.h"
+#include "imaging/capture/IniFile.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qon {
+
+// Reads typed values from an IniFile. The first missing or invalid value is remembered, so a
+// back end reads all its keys and then checks error() once.
+class ConfigReader {
+public:
+    explicit ConfigReader(const IniFile& ini) : ini_(ini) {}
+
+    // An integer in [min, max]; a missing key gives `fallback`, or an error when there is none.
+    std::int64_t integer(std::string_view section, std::string_view key, std::int64_t min, std::int64_t max,
+                         std::optional<std::int64_t> fallback = std::nullopt);
+    // Optional number: nullopt when the key is missing or empty.
+    std::optional<double> optionalNumber(std::string_view section, std::string_view key, double min, double max);
+    // Text; a missing or empty key gives `fallback`, or an error when there is none.
+    std::string text(std::string_view section, std::string_view key,
+                     std::optional<std::string> fallback = std::nullopt);
+    // One of `choices` (ASCII case ignored); returns its index.
+    int choice(std::string_view section, std::string_view key, std::initializer_list<std::string_view> choices);
+
+    ErrorCode error() const { return error_; }
+    void fail(ErrorCode code)
+    {
+        if (error_ == ErrorCode::None)
+            error_ = code;
+    }
+
+private:
+    const IniFile& ini_;
+    ErrorCode error_ = ErrorCode::None;
+};
+
+} // namespace qon

@@ -1,0 +1,117 @@
+#include "imaging/capture/QonVideo_Tesk.h"
+
+#include "imaging/QonImage.h"
+
+#include <new>
+
+namespace qon {
+
+QonVideo_Tesk::QonVideo_Tesk(BackendFactory factory) : factory_(std::move(factory)) {}
+
+QonVideo_Tesk::~QonVideo_Tesk()
+{
+    Close();
+}
+
+void QonVideo_Tesk::ConfFilePath(const std::string& path)
+{
+    confFilePath_ = path;
+}
+
+void QonVideo_Tesk::Open()
+{
+    // Opening again without Close releases the device first rather than leaking it.
+    Close();
+    lastError_ = openDevice();
+}
+
+ErrorCode QonVideo_Tesk::openDevice()
+{
+    IniFile ini;
+    if (const ErrorCode loaded = IniFile::load(confFilePath_, ini); loaded != ErrorCode::None)
+        return loaded;
+    ConfigReader reader(ini);
+    const DeviceConfig device = DeviceConfig::read(reader);
+    if (reader.error() != ErrorCode::None)
+        return reader.error();
+
+    std::unique_ptr<CaptureBackend> backend = factory_(device.backend);
+    if (!backend)
+        return ErrorCode::UnknownBackend;
+    if (const ErrorCode opened = backend->open(device, ini); opened != ErrorCode::None)
+        return opened;
+    backend_ = std::move(backend);
+    device_ = device;
+    return ErrorCode::None;
+}
+
+void QonVideo_Tesk::Close()
+{
+    if (backend_) {
+        backend_->close();
+        backend_.reset();
+    }
+}
+
+void QonVideo_Tesk::GetErrorCode(std::int32_t& code)
+{
+    code = toInt(lastError_);
+}
+
+void QonVideo_Tesk::GetDeviceKind(std::int32_t& kind)
+{
+    kind = backend_ ? backend_->deviceKind() : DeviceKind::None;
+}
+
+void QonVideo_Tesk::SetTriggerMode(std::int32_t mode)
+{
+    if (!backend_) {
+        lastError_ = ErrorCode::NotOpen;
+        return;
+    }
+    if (mode < 0 || mode > static_cast<std::int32_t>(TriggerMode::External)) {
+        lastError_ = ErrorCode::TriggerNotSupported;
+        return;
+    }
+    lastError_ = backend_->setTriggerMode(static_cast<TriggerMode>(mode));
+}
+
+void QonVideo_Tesk::PrepareImage(QonImage& image)
+{
+    if (!backend_) {
+        lastError_ = ErrorCode::NotOpen;
+        return;
+    }
+    if (const ErrorCode fitted = fitImage(image); fitted != ErrorCode::None)
+        lastError_ = fitted;
+}
+
+ErrorCode QonVideo_Tesk::fitImage(QonImage& image) const
+{
+    try {
+        image.allocate(device_.pixelFormat, device_.width, device_.height);
+    } catch (const std::bad_alloc&) {
+        image.clear();
+        return ErrorCode::OutOfMemory;
+    }
+    return ErrorCode::None;
+}
+
+void QonVideo_Tesk::Grab(QonImage& image)
+{
+    if (!backend_) {
+        lastError_ = ErrorCode::NotOpen;
+        return;
+    }
+    // An image that was not prepared for this device is fitted once here, so a frame never
+    // lands in a buffer of the wrong size.
+    if (!image.hasGeometry(device_.pixelFormat, device_.width, device_.height) || image.data() == nullptr) {
+        if (const ErrorCode fitted = fitImage(image); fitted != ErrorCode::None) {
+            lastError_ = fitted;
+            return;
+        }
+    }
+    lastError_ = backend_->grab(image);
+}
+
+} // namespace qon

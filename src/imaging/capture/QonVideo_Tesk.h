@@ -1,0 +1,38 @@
+#pragma once
+
+#include "imaging/IQonVideo_Tesk.h"
+#include "imaging/capture/CaptureBackend.h"
+
+#include <memory>
+#include <string>
+
+namespace qon {
+
+// The capture control: reads the configuration file at Open, creates the back end that its
+// [Device] Backend key names, and keeps the code of the last Open or Grab for GetErrorCode.
+class QonVideo_Tesk final : public IQonVideo_Tesk {
+public:
+    explicit QonVideo_Tesk(BackendFactory factory = builtInBackends());
+    ~QonVideo_Tesk() override;
+
+    void ConfFilePath(const std::string& path) override;
+    void Open() override;
+    void Close() override;
+    void GetErrorCode(std::int32_t& code) override;
+    void GetDeviceKind(std::int32_t& kind) override;
+    void SetTriggerMode(std::int32_t mode) override;
+    void PrepareImage(QonImage& image) override;
+    void Grab(QonImage& image) override;
+
+private:
+    ErrorCode openDevice();
+    ErrorCode fitImage(QonImage& image) const;
+
+    BackendFactory factory_;
+    std::string confFilePath_;
+    std::unique_ptr<CaptureBackend> backend_;
+    DeviceConfig device_;
+    ErrorCode lastError_ = ErrorCode::None;
+};
+
+} // namespace qon

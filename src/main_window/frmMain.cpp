@@ -1,0 +1,232 @@
+#include "main_window/frmMain.h"
+
+#include "dialogs/DefaultConfFolder.h"
+#include "dialogs/frmSelectVideoConfFile.h"
+#include "imaging/QonPerformanceCounter.h"
+#include "imaging/capture/QonVideo_Tesk.h"
+#include "imaging/display/QonDisplayEx.h"
+#include "main_window/ContinueOnError.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace qon {
+namespace {
+
+const QString openFailedPrefix = QStringLiteral("ビデオデバイスのオープンに失敗しました｡ (");
+
+template <class Control>
+Control* place(Control* control, const char* name, int x, int y, int width, int height)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(x, y, width, height);
+    return control;
+}
+
+QPushButton* button(QWidget* parent, const QString& text, const char* name, int x, int y, int width, int height)
+{
+    auto* b = place(new QPushButton(text, parent), name, x, y, width, height);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+frmMain::Parts frmMain::realParts()
+{
+    Parts parts;
+    parts.video = std::make_unique<QonVideo_Tesk>();
+    parts.counter = std::make_unique<QonPerformanceCounter>();
+    parts.display = new QonDisplayEx();
+    parts.messages = std::make_unique<QtMessageBoxes>();
+    parts.makeConfFileDialog = [](frmMain& owner, IMessageBoxes& messages) -> IVideoConfFileDialog* {
+        return new frmSelectVideoConfFile(messages, &owner, defaultConfFolder());
+    };
+    return parts;
+}
+
+frmMain::frmMain(Parts parts, QWidget* parent)
+    : QWidget(parent),
+      QonVideo_Tesk1(std::move(parts.video)),
+      QonDisplayEx1(parts.display),
+      QonPerformanceCounter1(std::move(parts.counter)),
+      QonFileAccess1(std::move(parts.fileAccess)),
+      messages_(std::move(parts.messages)),
+      makeConfFileDialog_(std::move(parts.makeConfFileDialog)),
+      makeFileSaveDialog_(std::move(parts.makeFileSaveDialog))
+{
+    createControls();
+    connectDeviceHandlers();
+    connectCaptureHandlers();
+    connectViewHandlers();
+    connectSaveHandlers();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::createControls()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("QONSample - 高精細カメラ取込"));
+    resize(731, 514);
+
+    cmdGrab = button(this, QStringLiteral("Grab"), "cmdGrab", 8, 40, 177, 33);
+    cmdFreerun = button(this, QStringLiteral("Freerun"), "cmdFreerun", 8, 80, 177, 33);
+    Label2 = place(new QLabel(QStringLiteral("取り込み時間"), this), "Label2", 16, 12, 73, 13);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txtGrabTime = place(new QLineEdit(QStringLiteral("0ms"), this), "txtGrabTime", 104, 8, 65, 21);
+    txtGrabTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Shows a result; typing into it would only hide the next capture time.
+    txtGrabTime->setReadOnly(true);
+    QPalette timePalette = txtGrabTime->palette();
+    timePalette.setColor(QPalette::Base, timePalette.color(QPalette::Inactive, QPalette::Window));
+    txtGrabTime->setPalette(timePalette);
+    Label3 = place(new QLabel(QStringLiteral("トリガモード"), this), "Label3", 8, 140, 65, 13);
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cboTrigger = place(new QComboBox(this), "cboTrigger", 80, 136, 105, 20);
+    cboTrigger->setEditable(false);
+
+    Frame1 = place(new QGroupBox(QStringLiteral("表示サイズ"), this), "Frame1", 8, 172, 177, 85);
+    cmdDispPlus = button(Frame1, QStringLiteral("＋"), "cmdDispPlus", 16, 16, 65, 29);
+    cmdDisp1 = button(Frame1, QStringLiteral("x1"), "cmdDisp1", 96, 16, 65, 29);
+    cmdDispMinus = button(Frame1, QStringLiteral("－"), "cmdDispMinus", 16, 48, 65, 29);
+    cmdDispFull = button(Frame1, QStringLiteral("Full"), "cmdDispFull", 96, 48, 65, 29);
+
+    chkAScope = place(new QCheckBox(QStringLiteral("AScope"), this), "chkAScope", 16, 268, 129, 17);
+    cmdResetVideoConfFile =
+        button(this, QStringLiteral("ビデオ設定ファイル再選択"), "cmdResetVideoConfFile", 8, 332, 177, 29);
+    cmdSave = button(this, QStringLiteral("画像ファイル保存"), "cmdSave", 8, 372, 177, 33);
+
+    QonDisplayEx1->setParent(this);
+    place(QonDisplayEx1, "QonDisplayEx1", 192, 0, 537, 509);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    // A coarse timer would drift by several percent at the free-run period.
+    Timer1->setTimerType(Qt::PreciseTimer);
+}
+
+void frmMain::connectDeviceHandlers()
+{
+    // activated: the user's choice only, also of the entry already shown. The refill after an
+    // open calls the handler itself.
+    connect(cboTrigger, &QComboBox::activated, this, &frmMain::cboTrigger_Click);
+    connect(cmdResetVideoConfFile, &QPushButton::clicked, this, &frmMain::cmdResetVideoConfFile_Click);
+}
+
+void frmMain::Form_Load()
+{
+    step([&] { blnVideoOpen = false; });
+    step([&] { cmdGrab->setEnabled(false); });
+    step([&] { cmdFreerun->setEnabled(false); });
+    step([&] { show(); });
+    step([&] { OpenVideoDevice(); });
+}
+
+void frmMain::OpenVideoDevice()
+{
+    if (blnVideoOpen) {
+        step([&] { QonVideo_Tesk1->Close(); });
+        blnVideoOpen = false;
+    }
+    step([&] {
+        IVideoConfFileDialog& dialog = confFileDialog();
+        dialog.Show();
+        strConfFilePath = dialog.strVideoConfFilePath();
+    });
+
+    if (!strConfFilePath.isEmpty()) {
+        std::int32_t code = 0;
+        step([&] { QonVideo_Tesk1->ConfFilePath(strConfFilePath.toStdString()); });
+        step([&] { QonVideo_Tesk1->Open(); });
+        step([&] { QonVideo_Tesk1->GetErrorCode(code); });
+        if (code != 0) {
+            step([&] { showErrorBox(*messages_, this, withErrorCode(openFailedPrefix, code)); });
+        } else {
+            blnVideoOpen = true;
+            step([&] { cmdGrab->setEnabled(true); });
+            step([&] { cmdFreerun->setEnabled(true); });
+            step([&] {
+                {
+                    // Neither the clearing nor the insertions are the user's choice.
+                    const QSignalBlocker quiet(cboTrigger);
+                    cboTrigger->clear();
+                    cboTrigger->insertItem(0, QStringLiteral("ノーマル"));
+                    cboTrigger->insertItem(1, QStringLiteral("内部トリガ"));
+                    cboTrigger->insertItem(2, QStringLiteral("外部トリガ"));
+                    cboTrigger->setCurrentIndex(0);
+                }
+                cboTrigger_Click();
+            });
+            std::int32_t kind = 0;
+            step([&] { QonVideo_Tesk1->GetDeviceKind(kind); });
+            step([&] { cboTrigger->setEnabled(kind != 12); });
+            step([&] { QonVideo_Tesk1->PrepareImage(QonImage1); });
+        }
+    }
+    step([&] { QonDisplayEx1->ResetDisplay(); });
+    step([&] { QonDisplayEx1->ShowImage(QonImage1); });
+}
+
+void frmMain::cboTrigger_Click()
+{
+    if (blnVideoOpen)
+        QonVideo_Tesk1->SetTriggerMode(static_cast<std::int32_t>(cboTrigger->currentIndex()));
+}
+
+void frmMain::cmdResetVideoConfFile_Click()
+{
+    if (intFreerun == 1)
+        stopFreerun();
+    OpenVideoDevice();
+}
+
+void frmMain::stopFreerun()
+{
+    Timer1->stop();
+    cmdGrab->setEnabled(true);
+    cmdFreerun->setText(QStringLiteral("Freerun"));
+    intFreerun = 0;
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload()
+{
+    if (blnVideoOpen) {
+        QonVideo_Tesk1->Close();
+        blnVideoOpen = false;
+    }
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+IVideoConfFileDialog& frmMain::confFileDialog()
+{
+    if (!confFileDialog_)
+        confFileDialog_ = makeConfFileDialog_(*this, *messages_);
+    return *confFileDialog_;
+}
+
+IFileSaveDialog& frmMain::fileSaveDialog()
+{
+    if (!fileSaveDialog_)
+        fileSaveDialog_ = makeFileSaveDialog_(*this, *messages_);
+    return *fileSaveDialog_;
+}
+
+} // namespace qon

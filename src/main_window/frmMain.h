@@ -1,0 +1,134 @@
+#pragma once
+
+#include "imaging/IQonDisplayEx.h"
+#include "imaging/IQonFileAccess.h"
+#include "imaging/IQonPerformanceCounter.h"
+#include "imaging/IQonVideo_Tesk.h"
+#include "imaging/QonImage.h"
+#include "toolkit/MessageBoxes.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace qon {
+
+class IFileSaveDialog;
+class IVideoConfFileDialog;
+
+// The program's main window: the video device, frame capture, the view and saving.
+class frmMain final : public QWidget {
+    Q_OBJECT
+public:
+    // What the window works with. The window owns the controls and the message boxes; the
+    // display becomes its child widget. Each dialog is made on first use by its factory and
+    // is owned by the factory's side (the real ones are child objects of the window).
+    struct Parts {
+        std::unique_ptr<IQonVideo_Tesk> video;
+        std::unique_ptr<IQonPerformanceCounter> counter;
+        std::unique_ptr<IQonFileAccess> fileAccess;
+        IQonDisplayEx* display = nullptr;
+        std::unique_ptr<IMessageBoxes> messages;
+        std::function<IVideoConfFileDialog*(frmMain& owner, IMessageBoxes& messages)> makeConfFileDialog;
+        std::function<IFileSaveDialog*(frmMain& owner, IMessageBoxes& messages)> makeFileSaveDialog;
+    };
+    // The real controls, dialogs and message boxes.
+    static Parts realParts();
+
+    explicit frmMain(Parts parts, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Start-up: the window's Load handler.
+    void Form_Load();
+
+    bool videoOpen() const { return blnVideoOpen; }
+    QString confFilePath() const { return strConfFilePath; }
+    std::int16_t freerun() const { return intFreerun; }
+    const QonImage& image() const { return QonImage1; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void connectDeviceHandlers();
+    void connectCaptureHandlers();
+    void connectViewHandlers();
+    void connectSaveHandlers();
+
+    // Device (frmMain.cpp)
+    void OpenVideoDevice();
+    void cboTrigger_Click();
+    void cmdResetVideoConfFile_Click();
+    void Form_Unload();
+    void stopFreerun();
+
+    // Capture (frmMainCapture.cpp)
+    enum class CycleCaller { GrabButton, Timer };
+    void runCaptureCycle(CycleCaller caller);
+    void cmdGrab_Click();
+    void cmdFreerun_Click();
+    void Timer1_Timer();
+
+    // View and layout (frmMainView.cpp)
+    void cmdDisp1_Click();
+    void cmdDispFull_Click();
+    void cmdDispPlus_Click();
+    void cmdDispMinus_Click();
+    void chkAScope_Click();
+    void Form_Resize();
+
+    // Saving (frmMainSave.cpp)
+    void cmdSave_Click();
+
+    IVideoConfFileDialog& confFileDialog();
+    IFileSaveDialog& fileSaveDialog();
+
+    // Controls
+    QPushButton* cmdGrab = nullptr;
+    QPushButton* cmdFreerun = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* txtGrabTime = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* cboTrigger = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QPushButton* cmdDispPlus = nullptr;
+    QPushButton* cmdDisp1 = nullptr;
+    QPushButton* cmdDispMinus = nullptr;
+    QPushButton* cmdDispFull = nullptr;
+    QCheckBox* chkAScope = nullptr;
+    QPushButton* cmdResetVideoConfFile = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // Imaging controls
+    std::unique_ptr<IQonVideo_Tesk> QonVideo_Tesk1;
+    QonImage QonImage1;
+    IQonDisplayEx* QonDisplayEx1 = nullptr;
+    std::unique_ptr<IQonPerformanceCounter> QonPerformanceCounter1;
+    std::unique_ptr<IQonFileAccess> QonFileAccess1;
+
+    std::unique_ptr<IMessageBoxes> messages_;
+    decltype(Parts::makeConfFileDialog) makeConfFileDialog_;
+    decltype(Parts::makeFileSaveDialog) makeFileSaveDialog_;
+    IVideoConfFileDialog* confFileDialog_ = nullptr;
+    IFileSaveDialog* fileSaveDialog_ = nullptr;
+
+    // State
+    bool blnVideoOpen = false;
+    QString strConfFilePath;
+    std::int16_t intFreerun = 0;
+};
+
+} // namespace qon

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qon {
+
+// Drives as the drive lists show them. On Windows a drive is a letter and its root "X:\";
+// elsewhere a drive is a mounted file system and its root is the mount point.
+using DriveProvider = std::function<QStringList()>;
+
+// Roots of the mounted drives, the system drive first.
+QStringList mountedDrives();
+// The root of the drive that holds `path`: its first letter and ":\" on Windows, the
+// longest mount point that contains it elsewhere.
+QString driveOfPath(const QString& path, const QStringList& driveRoots);
+// Native separator of paths shown to the user.
+QChar pathSeparator();
+QString nativePath(const QString& path);
+// The root folder of a drive as the drive list shows it: "X:\" for the letter on Windows,
+// the mount point itself elsewhere.
+QString rootOfDrive(const QString& drive);
+
+} // namespace qon

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qon {
+
+struct FolderEntries {
+    QStringList folders; // names, sorted
+    QStringList files;   // names, sorted
+};
+
+// Lists a folder, hidden entries left out. Throws ToolkitError with the system's error number
+// when the folder cannot be read.
+FolderEntries readFolder(const QString& folder);
+
+} // namespace qon

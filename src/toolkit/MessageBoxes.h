@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace qon {
+
+enum class MessageIcon { None, Warning };
+
+// Modal message boxes with an OK button only. Windows show every message through this seam,
+// so tests can record them and run code inside the modal wait.
+class IMessageBoxes {
+public:
+    virtual ~IMessageBoxes() = default;
+    // Returns when the user has closed the box.
+    virtual void show(QWidget* parent, MessageIcon icon, const QString& title, const QString& text) = 0;
+};
+
+// The program's error box: warning icon, title "エラー".
+void showErrorBox(IMessageBoxes& boxes, QWidget* parent, const QString& text);
+// Device error text: the prefix, then the code in plain decimal, then ")".
+QString withErrorCode(const QString& prefixEndingInParenthesis, int code);
+
+class QtMessageBoxes final : public IMessageBoxes {
+public:
+    void show(QWidget* parent, MessageIcon icon, const QString& title, const QString& text) override;
+};
+
+} // namespace qon
