@@ -18,7 +18,8 @@ std::int64_t ConfigReader::integer(std::string_view section, std::string_view ke
     std::int64_t value = 0;
     const char* first = raw->data();
     const char* last = first + raw->size();
-    if (*first == '+')
+    // A leading '+' is allowed, but only before a digit: "+-5" is no number.
+    if (*first == '+' && last - first > 1 && first[1] != '-')
         ++first;
     const auto [ptr, ec] = std::from_chars(first, last, value);
     if (ec != std::errc() || ptr != last || value < min || value > max) {

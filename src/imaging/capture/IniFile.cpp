@@ -3,6 +3,7 @@
 #include "imaging/Utf8Path.h"
 #include "imaging/capture/AsciiCase.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -76,15 +77,29 @@ ErrorCode IniFile::load(const std::string& path, IniFile& out)
     const std::filesystem::path file = utf8Path(path);
     if (path.empty() || !std::filesystem::is_regular_file(file, ec))
         return ErrorCode::ConfigFileUnreadable;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec)
+        return ErrorCode::ConfigFileUnreadable;
+    if (size > maxFileBytes)
+        return ErrorCode::ConfigSyntax;
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return ErrorCode::ConfigFileUnreadable;
+    // Reads the size found plus one byte, then on while the file still gives more (it may have
+    // grown), up to one byte past the limit: memory in step with the file, never the limit.
     std::string text;
-    text.resize(maxFileBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    std::size_t want = static_cast<std::size_t>(size) + 1;
+    while (true) {
+        const std::size_t got = text.size();
+        text.resize(got + want);
+        in.read(text.data() + got, static_cast<std::streamsize>(want));
+        text.resize(got + static_cast<std::size_t>(in.gcount()));
+        if (!in || text.size() > maxFileBytes)
+            break;
+        want = std::min<std::size_t>(maxFileBytes + 1 - text.size(), 64 * 1024);
+    }
     if (in.bad())
         return ErrorCode::ConfigFileUnreadable;
-    text.resize(static_cast<std::size_t>(in.gcount()));
     return parse(text, out);
 }
 
