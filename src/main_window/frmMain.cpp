@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qon {
 namespace {
 
@@ -34,6 +36,19 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name, int 
     auto* b = place(new QPushButton(text, parent), name, x, y, width, height);
     b->setAutoDefault(false);
     return b;
+}
+
+// A right-aligned label keeps its right edge and grows to the left when the font in use is
+// wider than the one the window was laid out for, so its text is never cut off.
+QLabel* rightAligned(QLabel* label)
+{
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int needed = label->sizeHint().width();
+    if (needed > label->width()) {
+        const int right = label->geometry().right();
+        label->setGeometry(std::max(0, right + 1 - needed), label->y(), needed, label->height());
+    }
+    return label;
 }
 
 } // namespace
@@ -78,8 +93,7 @@ void frmMain::createControls()
 
     cmdGrab = button(this, QStringLiteral("Grab"), "cmdGrab", 8, 40, 177, 33);
     cmdFreerun = button(this, QStringLiteral("Freerun"), "cmdFreerun", 8, 80, 177, 33);
-    Label2 = place(new QLabel(QStringLiteral("取り込み時間"), this), "Label2", 16, 12, 73, 13);
-    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label2 = rightAligned(place(new QLabel(QStringLiteral("取り込み時間"), this), "Label2", 16, 12, 73, 13));
     txtGrabTime = place(new QLineEdit(QStringLiteral("0ms"), this), "txtGrabTime", 104, 8, 65, 21);
     txtGrabTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Shows a result; typing into it would only hide the next capture time.
@@ -87,8 +101,7 @@ void frmMain::createControls()
     QPalette timePalette = txtGrabTime->palette();
     timePalette.setColor(QPalette::Base, timePalette.color(QPalette::Inactive, QPalette::Window));
     txtGrabTime->setPalette(timePalette);
-    Label3 = place(new QLabel(QStringLiteral("トリガモード"), this), "Label3", 8, 140, 65, 13);
-    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label3 = rightAligned(place(new QLabel(QStringLiteral("トリガモード"), this), "Label3", 8, 140, 65, 13));
     cboTrigger = place(new QComboBox(this), "cboTrigger", 80, 136, 105, 20);
     cboTrigger->setEditable(false);
 
