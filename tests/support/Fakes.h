@@ -69,6 +69,8 @@ public:
     double zoom = 1.0;
     std::int32_t aScope = 0;
     const QonImage* shown = nullptr;
+    // Runs inside ShowImage, e.g. to keep a copy of each frame drawn.
+    std::function<void(const QonImage&)> onShow;
 
     double Zoom() const override { return zoom; }
     void setZoom(double value) override;
@@ -162,6 +164,8 @@ struct MainWindowHarness {
     std::unique_ptr<frmMain> window;
 
     MainWindowHarness();
+    // With a real capture control instead of FakeVideo (`video` stays null).
+    explicit MainWindowHarness(std::unique_ptr<IQonVideo_Tesk> realVideo);
     ~MainWindowHarness();
     template <class Widget>
     Widget* child(const char* name) const
@@ -173,5 +177,10 @@ struct MainWindowHarness {
 };
 
 std::string toStd(const QString& text);
+
+// Processes events until `condition` holds or `timeoutMs` have passed; returns the condition.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Processes events for `milliseconds`.
+void spinEventLoop(int milliseconds);
 
 } // namespace qon::test
