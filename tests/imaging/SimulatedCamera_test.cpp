@@ -99,12 +99,14 @@ TEST_F(SimulatedCameraTest, TriggerModes)
     video.GetDeviceKind(kind);
     EXPECT_EQ(kind, qon::DeviceKind::SimulatedCamera);
 
-    // Normal: the sensor runs; a grab returns a frame finished after the call, within a frame time.
+    // Normal: the sensor runs; a grab returns the first frame exposed after the call, so it
+    // takes between one and two frame times.
     video.SetTriggerMode(0);
     ASSERT_EQ(grab(), 0);
     auto start = Clock::now();
     ASSERT_EQ(grab(), 0);
-    EXPECT_LE(millisecondsSince(start), 20.0 + 100.0); // generous: loaded CI machines
+    EXPECT_GE(millisecondsSince(start), 19.0);
+    EXPECT_LE(millisecondsSince(start), 40.0 + 100.0); // generous: loaded CI machines
 
     // Internal trigger: the exposure starts at the grab and takes the frame time.
     video.SetTriggerMode(1);
