@@ -191,7 +191,7 @@ void FakeSaveDialog::Show()
     path = answer;
 }
 
-MainWindowHarness::MainWindowHarness()
+MainWindowHarness::MainWindowHarness(const std::function<void(frmMain::Parts&)>& adjust)
 {
     frmMain::Parts parts;
     auto fakeVideo = std::make_unique<FakeVideo>(log);
@@ -216,6 +216,17 @@ MainWindowHarness::MainWindowHarness()
         log.add("saveDialog.create");
         return &saveDialog;
     };
+    if (adjust) {
+        adjust(parts);
+        if (parts.video.get() != video)
+            video = nullptr;
+        if (parts.counter.get() != counter)
+            counter = nullptr;
+        if (parts.fileAccess.get() != fileAccess)
+            fileAccess = nullptr;
+        if (parts.messages.get() != messages)
+            messages = nullptr;
+    }
     window = std::make_unique<frmMain>(std::move(parts));
 }
 
