@@ -2,6 +2,7 @@
 
 #include "imaging/ControlError.h"
 #include "imaging/QonImage.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,14 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 namespace {
 
 using qon::PixelFormat;
 using qon::QonImage;
+using qon::test::FileSizeLimit;
 
 // Distinct, non-repeating bytes, so a shifted row or a swapped channel shows.
 QonImage noise(PixelFormat format, int width, int height)
@@ -203,29 +203,7 @@ TEST_F(FileAccess, AFailedSaveThrowsAndCreatesNothing)
     EXPECT_THROW(unnamed.SaveImage(frame), qon::ControlError);
 }
 
-// Running as root, permissions stop nothing; a file-size limit makes the write itself fail
-// part way, after the first blocks have gone out.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int);
-};
-
+// The first blocks are written before the limit stops the rest.
 TEST_F(FileAccess, AWriteThatFailsPartWayLeavesTheExistingFileAsItWas)
 {
     const QonImage frame = noise(PixelFormat::RGB8, 1024, 1024);
