@@ -76,12 +76,12 @@ TEST_F(SaveCommand, WritesTheCurrentFrameToTheChosenFile)
     h.click("cmdGrab");
     h.click("cmdGrab");
     h.log.clear();
-    h.saveDialog.answer = path("shot.bmp");
+    h.saveDialog.answer = path("画像 1.bmp");
     h.click("cmdSave");
 
     EXPECT_EQ(h.log.calls, (std::vector<std::string>{"saveDialog.create", "saveDialog.strPattern(*.bmp)",
                                                      "saveDialog.strDefaultExtension(bmp)", "saveDialog.Show"}));
-    const QImage saved(path("shot.bmp"));
+    const QImage saved(path("画像 1.bmp"));
     ASSERT_EQ(saved.size(), QSize(4, 3));
     EXPECT_TRUE(saved.isGrayscale());
     EXPECT_EQ(qGray(saved.pixel(0, 0)), 2) << "the frame of the second grab";
