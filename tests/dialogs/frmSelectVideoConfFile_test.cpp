@@ -88,12 +88,13 @@ TEST_F(ConfDialogTest, OpensInTheDefaultFolderListingOnlyIniFilesAndReturnsTheCh
 {
     auto dialog = makeDialog(defaultFolder);
     QStringList listed;
-    qon::test::whenModalShown([&](QDialog& d) {
+    qon::test::ModalDriver driver1([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("ビデオ設定ファイルの選択"));
         EXPECT_EQ(child<DirListBox>(d, "dirConfFile")->path(), defaultFolder);
         listed = files(d);
         pick(d, QStringLiteral("b.ini"));
         child<QPushButton>(d, "cmdOK")->click();
+        return true;
     });
     dialog->Show();
     EXPECT_EQ(listed, (QStringList{QStringLiteral("a.INI"), QStringLiteral("b.ini")}));
@@ -105,10 +106,11 @@ TEST_F(ConfDialogTest, OkWithoutASelectionWarnsAndStaysOpen)
 {
     auto dialog = makeDialog(defaultFolder);
     bool stillOpen = false;
-    qon::test::whenModalShown([&](QDialog& d) {
+    qon::test::ModalDriver driver2([&](QDialog& d) {
         child<QPushButton>(d, "cmdOK")->click();
         stillOpen = d.isVisible();
         d.reject();
+        return true;
     });
     dialog->Show();
     EXPECT_TRUE(stillOpen);
@@ -122,23 +124,28 @@ TEST_F(ConfDialogTest, OkWithoutASelectionWarnsAndStaysOpen)
 TEST_F(ConfDialogTest, ClosingThroughTheFrameKeepsTheEarlierPathAndListsRestartAtTheDefaultFolder)
 {
     auto dialog = makeDialog(defaultFolder);
-    qon::test::whenModalShown([](QDialog& d) { d.close(); });
+    qon::test::ModalDriver driver3([](QDialog& d) {
+        d.close();
+        return true;
+    });
     dialog->Show();
     EXPECT_TRUE(dialog->strVideoConfFilePath().isEmpty()) << "first showing closed through the frame";
 
     const QString sub = QDir(defaultFolder).filePath(QStringLiteral("sub"));
-    qon::test::whenModalShown([&](QDialog& d) {
+    qon::test::ModalDriver driver4([&](QDialog& d) {
         child<DirListBox>(d, "dirConfFile")->setPath(sub);
         pick(d, QStringLiteral("c.ini"));
         child<QPushButton>(d, "cmdOK")->click();
+        return true;
     });
     dialog->Show();
     ASSERT_EQ(dialog->strVideoConfFilePath(), sub + QStringLiteral("/c.ini"));
 
     QString startedIn;
-    qon::test::whenModalShown([&](QDialog& d) {
+    qon::test::ModalDriver driver5([&](QDialog& d) {
         startedIn = child<FileListBox>(d, "filConfFile")->path();
         d.reject(); // Escape
+        return true;
     });
     dialog->Show();
     EXPECT_EQ(startedIn, defaultFolder);
@@ -152,10 +159,11 @@ TEST_F(ConfDialogTest, WithoutTheDefaultFolderTheListsStartInTheCurrentFolder)
     auto dialog = makeDialog(QDir(root.path()).filePath(QStringLiteral("missing")));
     QString dirPath;
     QStringList listed;
-    qon::test::whenModalShown([&](QDialog& d) {
+    qon::test::ModalDriver driver6([&](QDialog& d) {
         dirPath = child<DirListBox>(d, "dirConfFile")->path();
         listed = files(d);
         d.reject();
+        return true;
     });
     dialog->Show();
     QDir::setCurrent(previous);
@@ -169,13 +177,14 @@ TEST_F(ConfDialogTest, UnusableDriveWarnsAndReturnsToTheRootOfTheFolderListsDriv
     const QString deadDrive = QDir(root.path()).filePath(QStringLiteral("unmounted"));
     auto dialog = makeDialog(defaultFolder, {QStringLiteral("/"), deadDrive});
     QString drive, dirPath, filePath;
-    qon::test::whenModalShown([&](QDialog& d) {
+    qon::test::ModalDriver driver7([&](QDialog& d) {
         auto* drives = child<DriveListBox>(d, "drvConfFile");
         drives->setCurrentIndex(drives->findText(deadDrive)); // the user's choice
         drive = drives->Drive();
         dirPath = child<DirListBox>(d, "dirConfFile")->path();
         filePath = child<FileListBox>(d, "filConfFile")->path();
         d.reject();
+        return true;
     });
     dialog->Show();
     ASSERT_EQ(messages.shown.size(), 1u);

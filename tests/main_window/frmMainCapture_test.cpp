@@ -185,7 +185,7 @@ TEST_F(CaptureTest, TicksRunInsideAnotherHandlersModalWaitAndAnErrorThereEndsFre
 // The simulated camera through the real capture control and the real window.
 struct SimulatedFreerunTest : ::testing::Test {
     qon::test::TempConfigDir dir;
-    MainWindowHarness h{std::make_unique<qon::QonVideo_Tesk>()};
+    MainWindowHarness h{[](qon::frmMain::Parts& parts) { parts.video = std::make_unique<qon::QonVideo_Tesk>(); }};
     std::vector<std::vector<std::uint8_t>> frames;
 
     void open(const std::string& simulatorLines)

@@ -212,18 +212,12 @@ void FakeSaveDialog::Show()
     path = answer;
 }
 
-MainWindowHarness::MainWindowHarness() : MainWindowHarness(nullptr) {}
-
-MainWindowHarness::MainWindowHarness(std::unique_ptr<IQonVideo_Tesk> realVideo)
+MainWindowHarness::MainWindowHarness(const std::function<void(frmMain::Parts&)>& adjust)
 {
     frmMain::Parts parts;
-    if (realVideo) {
-        parts.video = std::move(realVideo);
-    } else {
-        auto fakeVideo = std::make_unique<FakeVideo>(log);
-        video = fakeVideo.get();
-        parts.video = std::move(fakeVideo);
-    }
+    auto fakeVideo = std::make_unique<FakeVideo>(log);
+    video = fakeVideo.get();
+    parts.video = std::move(fakeVideo);
     auto fakeCounter = std::make_unique<FakeCounter>(log);
     auto fakeFileAccess = std::make_unique<FakeFileAccess>(log);
     auto fakeMessages = std::make_unique<RecordingMessageBoxes>(log);
@@ -243,6 +237,17 @@ MainWindowHarness::MainWindowHarness(std::unique_ptr<IQonVideo_Tesk> realVideo)
         log.add("saveDialog.create");
         return &saveDialog;
     };
+    if (adjust) {
+        adjust(parts);
+        if (parts.video.get() != video)
+            video = nullptr;
+        if (parts.counter.get() != counter)
+            counter = nullptr;
+        if (parts.fileAccess.get() != fileAccess)
+            fileAccess = nullptr;
+        if (parts.messages.get() != messages)
+            messages = nullptr;
+    }
     window = std::make_unique<frmMain>(std::move(parts));
 }
 

@@ -151,7 +151,8 @@ private:
     CallLog& log_;
 };
 
-// frmMain built on fakes. The fakes stay reachable through the raw pointers.
+// frmMain built on fakes. The fakes stay reachable through the raw pointers; `adjust` may swap
+// parts for real ones before the window is built (the pointer of a swapped fake becomes null).
 struct MainWindowHarness {
     CallLog log;
     FakeConfDialog confDialog{log};
@@ -163,9 +164,7 @@ struct MainWindowHarness {
     RecordingMessageBoxes* messages = nullptr;
     std::unique_ptr<frmMain> window;
 
-    MainWindowHarness();
-    // With a real capture control instead of FakeVideo (`video` stays null).
-    explicit MainWindowHarness(std::unique_ptr<IQonVideo_Tesk> realVideo);
+    explicit MainWindowHarness(const std::function<void(frmMain::Parts&)>& adjust = {});
     ~MainWindowHarness();
     template <class Widget>
     Widget* child(const char* name) const
