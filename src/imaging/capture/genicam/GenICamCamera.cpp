@@ -151,6 +151,12 @@ ErrorCode GenICamCamera::Impl::connect()
         g_clear_error(&error);
         return code;
     }
+    // The library opens a GigE camera that another program controls read-only; every setting
+    // would then go unanswered.
+    if (ARV_IS_GV_DEVICE(opened) && !arv_gv_device_is_controller(ARV_GV_DEVICE(opened))) {
+        g_object_unref(opened);
+        return ErrorCode::DeviceBusy;
+    }
     camera = arv_camera_new_with_device(opened, &error);
     g_object_unref(opened);
     if (!camera) {
@@ -171,6 +177,14 @@ ErrorCode GenICamCamera::Impl::configure()
     arv_camera_set_range_check_policy(camera, ARV_RANGE_CHECK_POLICY_ENABLE);
     // A camera left streaming refuses region and format changes.
     arv_camera_stop_acquisition(camera, &error);
+    g_clear_error(&error);
+
+    // Some cameras bound each offset alone, so a region past the sensor's edge is caught here.
+    gint sensorWidth = 0, sensorHeight = 0;
+    arv_camera_get_sensor_size(camera, &sensorWidth, &sensorHeight, &error);
+    if (!error && sensorWidth > 0 && sensorHeight > 0
+        && (config.offsetX + device.width > sensorWidth || config.offsetY + device.height > sensorHeight))
+        return ErrorCode::FeatureRefused;
     g_clear_error(&error);
 
     arv_camera_set_region(camera, config.offsetX, config.offsetY, device.width, device.height, &error);
