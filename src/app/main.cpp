@@ -1,7 +1,7 @@
 #include "main_window/frmMain.h"
 
 #include <QApplication>
-#include <QGuiApplication>
+#include <QFont>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,12 @@ int main(int argc, char* argv[])
 #endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QONSample"));
+    // The windows place their controls in pixels; a 12-pixel Japanese UI font fits them.
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+                      QStringLiteral("Yu Gothic UI"), QStringLiteral("MS UI Gothic"), font.family()});
+    font.setPixelSize(12);
+    QApplication::setFont(font);
 
     qon::frmMain window(qon::frmMain::realParts());
     window.Form_Load();

@@ -1,7 +1,9 @@
 #include "main_window/frmMain.h"
 
 #include "dialogs/DefaultConfFolder.h"
+#include "dialogs/frmFileSave.h"
 #include "dialogs/frmSelectVideoConfFile.h"
+#include "imaging/QonFileAccess.h"
 #include "imaging/QonPerformanceCounter.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "imaging/display/QonDisplayEx.h"
@@ -15,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace qon {
 namespace {
@@ -36,6 +40,19 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name, int 
     return b;
 }
 
+// A right-aligned label keeps its right edge and grows to the left when the font in use is
+// wider than the one the window was laid out for, so its text is never cut off.
+QLabel* rightAligned(QLabel* label)
+{
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int needed = label->sizeHint().width();
+    if (needed > label->width()) {
+        const int right = label->geometry().right();
+        label->setGeometry(std::max(0, right + 1 - needed), label->y(), needed, label->height());
+    }
+    return label;
+}
+
 } // namespace
 
 frmMain::Parts frmMain::realParts()
@@ -43,10 +60,14 @@ frmMain::Parts frmMain::realParts()
     Parts parts;
     parts.video = std::make_unique<QonVideo_Tesk>();
     parts.counter = std::make_unique<QonPerformanceCounter>();
+    parts.fileAccess = std::make_unique<QonFileAccess>();
     parts.display = new QonDisplayEx();
     parts.messages = std::make_unique<QtMessageBoxes>();
     parts.makeConfFileDialog = [](frmMain& owner, IMessageBoxes& messages) -> IVideoConfFileDialog* {
         return new frmSelectVideoConfFile(messages, &owner, defaultConfFolder());
+    };
+    parts.makeFileSaveDialog = [](frmMain& owner, IMessageBoxes& messages) -> IFileSaveDialog* {
+        return new frmFileSave(messages, &owner);
     };
     return parts;
 }
@@ -78,8 +99,7 @@ void frmMain::createControls()
 
     cmdGrab = button(this, QStringLiteral("Grab"), "cmdGrab", 8, 40, 177, 33);
     cmdFreerun = button(this, QStringLiteral("Freerun"), "cmdFreerun", 8, 80, 177, 33);
-    Label2 = place(new QLabel(QStringLiteral("取り込み時間"), this), "Label2", 16, 12, 73, 13);
-    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label2 = rightAligned(place(new QLabel(QStringLiteral("取り込み時間"), this), "Label2", 16, 12, 73, 13));
     txtGrabTime = place(new QLineEdit(QStringLiteral("0ms"), this), "txtGrabTime", 104, 8, 65, 21);
     txtGrabTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Shows a result; typing into it would only hide the next capture time.
@@ -87,8 +107,7 @@ void frmMain::createControls()
     QPalette timePalette = txtGrabTime->palette();
     timePalette.setColor(QPalette::Base, timePalette.color(QPalette::Inactive, QPalette::Window));
     txtGrabTime->setPalette(timePalette);
-    Label3 = place(new QLabel(QStringLiteral("トリガモード"), this), "Label3", 8, 140, 65, 13);
-    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label3 = rightAligned(place(new QLabel(QStringLiteral("トリガモード"), this), "Label3", 8, 140, 65, 13));
     cboTrigger = place(new QComboBox(this), "cboTrigger", 80, 136, 105, 20);
     cboTrigger->setEditable(false);
 

@@ -4,6 +4,9 @@
 #include "imaging/QonImage.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +16,22 @@ namespace qon::test {
 std::string toStd(const QString& text)
 {
     return text.toStdString();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return condition();
+}
+
+void spinEventLoop(int milliseconds)
+{
+    waitUntil([] { return false; }, milliseconds);
 }
 
 std::vector<std::string> CallLog::only(const std::string& prefix) const
@@ -122,6 +141,8 @@ void FakeDisplay::ShowImage(const QonImage& image)
     log_.add("display.ShowImage");
     failIf("ShowImage");
     shown = &image;
+    if (onShow)
+        onShow(image);
 }
 
 void FakeCounter::Start()
@@ -191,19 +212,19 @@ void FakeSaveDialog::Show()
     path = answer;
 }
 
-MainWindowHarness::MainWindowHarness()
+MainWindowHarness::MainWindowHarness(const std::function<void(frmMain::Parts&)>& adjust)
 {
     frmMain::Parts parts;
     auto fakeVideo = std::make_unique<FakeVideo>(log);
+    video = fakeVideo.get();
+    parts.video = std::move(fakeVideo);
     auto fakeCounter = std::make_unique<FakeCounter>(log);
     auto fakeFileAccess = std::make_unique<FakeFileAccess>(log);
     auto fakeMessages = std::make_unique<RecordingMessageBoxes>(log);
-    video = fakeVideo.get();
     counter = fakeCounter.get();
     fileAccess = fakeFileAccess.get();
     messages = fakeMessages.get();
     display = new FakeDisplay(log);
-    parts.video = std::move(fakeVideo);
     parts.counter = std::move(fakeCounter);
     parts.fileAccess = std::move(fakeFileAccess);
     parts.messages = std::move(fakeMessages);
@@ -216,6 +237,17 @@ MainWindowHarness::MainWindowHarness()
         log.add("saveDialog.create");
         return &saveDialog;
     };
+    if (adjust) {
+        adjust(parts);
+        if (parts.video.get() != video)
+            video = nullptr;
+        if (parts.counter.get() != counter)
+            counter = nullptr;
+        if (parts.fileAccess.get() != fileAccess)
+            fileAccess = nullptr;
+        if (parts.messages.get() != messages)
+            messages = nullptr;
+    }
     window = std::make_unique<frmMain>(std::move(parts));
 }
 

@@ -69,6 +69,8 @@ public:
     double zoom = 1.0;
     std::int32_t aScope = 0;
     const QonImage* shown = nullptr;
+    // Runs inside ShowImage, e.g. to keep a copy of each frame drawn.
+    std::function<void(const QonImage&)> onShow;
 
     double Zoom() const override { return zoom; }
     void setZoom(double value) override;
@@ -149,7 +151,8 @@ private:
     CallLog& log_;
 };
 
-// frmMain built on fakes. The fakes stay reachable through the raw pointers.
+// frmMain built on fakes. The fakes stay reachable through the raw pointers; `adjust` may swap
+// parts for real ones before the window is built (the pointer of a swapped fake becomes null).
 struct MainWindowHarness {
     CallLog log;
     FakeConfDialog confDialog{log};
@@ -161,7 +164,7 @@ struct MainWindowHarness {
     RecordingMessageBoxes* messages = nullptr;
     std::unique_ptr<frmMain> window;
 
-    MainWindowHarness();
+    explicit MainWindowHarness(const std::function<void(frmMain::Parts&)>& adjust = {});
     ~MainWindowHarness();
     template <class Widget>
     Widget* child(const char* name) const
@@ -173,5 +176,10 @@ struct MainWindowHarness {
 };
 
 std::string toStd(const QString& text);
+
+// Processes events until `condition` holds or `timeoutMs` have passed; returns the condition.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Processes events for `milliseconds`.
+void spinEventLoop(int milliseconds);
 
 } // namespace qon::test

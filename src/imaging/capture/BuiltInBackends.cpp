@@ -1,5 +1,6 @@
 #include "imaging/capture/AsciiCase.h"
 #include "imaging/capture/CaptureBackend.h"
+#include "imaging/capture/genicam/GenICamCamera.h"
 #include "imaging/capture/simulator/SimulatedCamera.h"
 
 namespace qon {
@@ -9,6 +10,8 @@ BackendFactory builtInBackends()
     return [](std::string_view name) -> std::unique_ptr<CaptureBackend> {
         if (equalsIgnoringAsciiCase(name, "Simulator"))
             return std::make_unique<SimulatedCamera>();
+        if (equalsIgnoringAsciiCase(name, "GenICam"))
+            return std::make_unique<GenICamCamera>();
         return nullptr;
     };
 }

@@ -124,10 +124,13 @@ ErrorCode SimulatedCamera::grab(QonImage& image)
     std::int64_t sensorFrame = lastSensorFrame_;
     switch (mode_) {
     case TriggerMode::Normal:
-        // The running sensor finishes frame k at openedAt + k * frameTime; wait for the first
-        // one finished after this call, never a frame already delivered.
+        // The running sensor exposes frame k from openedAt + (k - 1) * frameTime to
+        // openedAt + k * frameTime. A grab returns the first frame whose exposure starts after
+        // the call, as a camera does once its stale buffers are dropped, so the time shown is
+        // that of a whole capture.
         if (frameTime_.count() > 0) {
-            sensorFrame = std::max<std::int64_t>((now - openedAt_) / frameTime_ + 1, lastSensorFrame_ + 1);
+            const std::int64_t firstStart = (now - openedAt_ + frameTime_ - std::chrono::nanoseconds(1)) / frameTime_;
+            sensorFrame = std::max<std::int64_t>(firstStart + 1, lastSensorFrame_ + 1);
             readyAt = openedAt_ + sensorFrame * frameTime_;
         }
         break;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace qon {
+
+class QonImage;
+
+// Receives the file's bytes in order, in a few large blocks. Throws when it cannot write them.
+using ByteSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+
+// A Windows bitmap: BITMAPFILEHEADER and BITMAPINFOHEADER, no compression, rows bottom-up and
+// padded to 4 bytes. Mono8 becomes 8 bits per pixel with a 256-entry grey palette, RGB8
+// 24 bits per pixel in the format's B, G, R order.
+struct BmpLayout {
+    std::uint32_t rowBytes;   // one padded row
+    std::uint32_t pixelBytes; // biSizeImage
+    std::uint32_t offBits;    // headers and palette
+    std::uint32_t fileBytes;  // bfSize
+};
+
+// Throws ControlError for an image without pixels or one too large for the format.
+BmpLayout bmpLayout(const QonImage& image);
+// Headers and palette, offBits bytes.
+std::vector<std::uint8_t> bmpHeaders(const QonImage& image);
+// The whole file.
+void writeBmp(const QonImage& image, const ByteSink& sink);
+
+} // namespace qon

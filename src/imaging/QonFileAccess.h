@@ -1,0 +1,22 @@
+#pragma once
+
+#include "imaging/IQonFileAccess.h"
+
+#include <QString>
+
+namespace qon {
+
+// Writes frames to image files, choosing the format by the name's extension: ".bmp", and any
+// extension no image writer of this build knows, give a Windows bitmap; other known ones
+// (png, tif, jpg...) that format. Writing is atomic: the file appears complete or not at all,
+// and a failed save leaves an existing file of that name as it was.
+class QonFileAccess final : public IQonFileAccess {
+public:
+    void FileName(const std::string& path) override;
+    void SaveImage(const QonImage& image) override;
+
+private:
+    QString fileName_;
+};
+
+} // namespace qon

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "imaging/capture/CaptureBackend.h"
+
+#include <memory>
+
+namespace qon {
+
+// GigE Vision and USB3 Vision cameras (and the library's built-in fake cameras) through their
+// GenICam features. The camera library stays behind the pimpl: its GLib headers must never
+// meet Qt's, and its stream and heartbeat threads only ever touch this back end's own state.
+class GenICamCamera final : public CaptureBackend {
+public:
+    GenICamCamera();
+    ~GenICamCamera() override;
+
+    ErrorCode open(const DeviceConfig& device, const IniFile& ini) override;
+    void close() override;
+    std::int32_t deviceKind() const override;
+    ErrorCode setTriggerMode(TriggerMode mode) override;
+    ErrorCode grab(QonImage& image) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace qon

@@ -1,0 +1,226 @@
+#include "imaging/QonFileAccess.h"
+
+#include "imaging/ControlError.h"
+#include "imaging/QonImage.h"
+#include "support/FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using qon::PixelFormat;
+using qon::QonImage;
+using qon::test::FileSizeLimit;
+
+// Distinct, non-repeating bytes, so a shifted row or a swapped channel shows.
+QonImage noise(PixelFormat format, int width, int height)
+{
+    QonImage image;
+    image.allocate(format, width, height);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < image.sizeBytes(); ++i) {
+        state = state * 1103515245u + 12345u;
+        image.data()[i] = static_cast<std::uint8_t>(state >> 16);
+    }
+    return image;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::uint32_t le(const QByteArray& bytes, int offset, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[offset + i]);
+    return value;
+}
+
+void save(const QString& path, const QonImage& image)
+{
+    qon::QonFileAccess access;
+    access.FileName(path.toStdString());
+    access.SaveImage(image);
+}
+
+// Our rows against an independent reader's, byte for byte in the frame's own order.
+void expectSamePixels(const QImage& read, const QonImage& image, const std::string& what)
+{
+    ASSERT_EQ(read.size(), QSize(image.ImageWidth(), image.ImageHeight())) << what;
+    const bool mono = image.pixelFormat() == PixelFormat::Mono8;
+    const QImage same = read.convertToFormat(mono ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    int differingRows = 0;
+    for (int y = 0; y < image.ImageHeight(); ++y)
+        differingRows += std::memcmp(same.constScanLine(y), image.row(y), image.stride()) != 0;
+    EXPECT_EQ(differingRows, 0) << what;
+}
+
+class FileAccess : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
+    QString path(const char* name) const { return tmp.filePath(QString::fromUtf8(name)); }
+    QTemporaryDir tmp;
+};
+
+// Odd widths need row padding (5 -> 8 and 15 -> 16 bytes); the large frames span several
+// write blocks, the last one partly filled.
+TEST_F(FileAccess, BmpHeadersPaletteAndPixelsRoundTripExactly)
+{
+    struct Case {
+        PixelFormat format;
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{PixelFormat::Mono8, 5, 3}, Case{PixelFormat::RGB8, 5, 3},
+                          Case{PixelFormat::Mono8, 4099, 1100}, Case{PixelFormat::RGB8, 2001, 1500}}) {
+        const bool mono = c.format == PixelFormat::Mono8;
+        const std::string what = (mono ? "Mono8 " : "RGB8 ") + std::to_string(c.width) + "x" + std::to_string(c.height);
+        const QonImage image = noise(c.format, c.width, c.height);
+        const QString file = path("frame.bmp");
+        save(file, image);
+        const QByteArray bytes = readAll(file);
+
+        const int bpp = mono ? 1 : 3;
+        const std::uint32_t rowBytes = (c.width * bpp + 3) / 4 * 4;
+        const std::uint32_t offBits = 14 + 40 + (mono ? 1024 : 0);
+        ASSERT_GE(bytes.size(), 54) << what;
+        EXPECT_EQ(bytes.left(2), QByteArray("BM")) << what;
+        EXPECT_EQ(le(bytes, 2, 4), static_cast<std::uint32_t>(bytes.size())) << what << " bfSize";
+        EXPECT_EQ(le(bytes, 6, 4), 0u) << what << " reserved";
+        EXPECT_EQ(le(bytes, 10, 4), offBits) << what << " bfOffBits";
+        EXPECT_EQ(le(bytes, 14, 4), 40u) << what << " biSize";
+        EXPECT_EQ(le(bytes, 18, 4), static_cast<std::uint32_t>(c.width)) << what;
+        EXPECT_EQ(le(bytes, 22, 4), static_cast<std::uint32_t>(c.height)) << what << " bottom-up";
+        EXPECT_EQ(le(bytes, 26, 2), 1u) << what << " planes";
+        EXPECT_EQ(le(bytes, 28, 2), mono ? 8u : 24u) << what << " biBitCount";
+        EXPECT_EQ(le(bytes, 30, 4), 0u) << what << " BI_RGB";
+        EXPECT_EQ(le(bytes, 34, 4), rowBytes * c.height) << what << " biSizeImage";
+        EXPECT_EQ(le(bytes, 46, 4), mono ? 256u : 0u) << what << " biClrUsed";
+        ASSERT_EQ(static_cast<std::uint32_t>(bytes.size()), offBits + rowBytes * c.height) << what;
+        if (mono) {
+            int wrongEntries = 0;
+            for (std::uint32_t i = 0; i < 256; ++i)
+                wrongEntries += le(bytes, 54 + 4 * i, 4) != (i | i << 8 | i << 16);
+            EXPECT_EQ(wrongEntries, 0) << what << " grey palette";
+        }
+        // Rows bottom-up, B G R order, zero padding.
+        int wrongRows = 0;
+        for (int y = 0; y < c.height; ++y) {
+            const char* fileRow = bytes.constData() + offBits + rowBytes * (c.height - 1 - y);
+            const std::uint8_t* row = image.row(y);
+            bool same = true;
+            for (int x = 0; x < c.width && same; ++x) {
+                for (int k = 0; k < bpp; ++k)
+                    same = same && static_cast<std::uint8_t>(fileRow[x * bpp + k]) == row[x * bpp + (mono ? 0 : 2 - k)];
+            }
+            for (std::uint32_t p = c.width * bpp; p < rowBytes; ++p)
+                same = same && fileRow[p] == 0;
+            wrongRows += !same;
+        }
+        EXPECT_EQ(wrongRows, 0) << what;
+
+        const QImage read(file);
+        EXPECT_EQ(read.depth(), mono ? 8 : 32) << what; // Qt reads 24-bit BMPs as 32-bit
+        EXPECT_EQ(read.isGrayscale(), mono) << what;
+        expectSamePixels(read, image, what);
+    }
+}
+
+TEST_F(FileAccess, TheExtensionChoosesTheFormat)
+{
+    const QonImage mono = noise(PixelFormat::Mono8, 7, 5);
+    const QonImage rgb = noise(PixelFormat::RGB8, 7, 5);
+    struct Case {
+        const char* name;
+        QByteArray magic;
+        bool lossless;
+    };
+    std::vector<Case> cases{{"upper.BMP", "BM", true}, {"noext", "BM", true}, {"raw.xyz", "BM", true},
+                            {"shot.png", "\x89PNG", true}};
+    if (QImageWriter::supportedImageFormats().contains("jpg"))
+        cases.push_back({"shot.jpg", "\xFF\xD8\xFF", false});
+    if (QImageWriter::supportedImageFormats().contains("tif"))
+        cases.push_back({"shot.tif", "II*", true});
+    for (const Case& c : cases) {
+        for (const QonImage* image : {&mono, &rgb}) {
+            const std::string what = std::string(c.name) + (image == &mono ? " Mono8" : " RGB8");
+            save(path(c.name), *image);
+            EXPECT_TRUE(readAll(path(c.name)).startsWith(c.magic)) << what;
+            const QImage read(path(c.name), QFileInfo(path(c.name)).suffix().isEmpty() ? "bmp" : nullptr);
+            if (c.lossless)
+                expectSamePixels(read, *image, what);
+            else
+                EXPECT_EQ(read.size(), QSize(7, 5)) << what;
+        }
+    }
+}
+
+TEST_F(FileAccess, AFailedSaveThrowsAndCreatesNothing)
+{
+    QFile plain(path("plain.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("not a folder");
+    plain.close();
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("gone")));
+    ASSERT_TRUE(QDir(path("gone")).removeRecursively());
+
+    const QonImage frame = noise(PixelFormat::Mono8, 4, 4);
+    const QonImage noPixels;
+    struct Case {
+        const char* what;
+        QString file;
+        const QonImage* image;
+    };
+    for (const Case& c : {Case{"folder that is a file", path("plain.txt/img.bmp"), &frame},
+                          Case{"vanished folder", path("gone/img.bmp"), &frame},
+                          Case{"no pixels yet", path("empty.bmp"), &noPixels},
+                          Case{"no pixels yet, png", path("empty.png"), &noPixels},
+                          Case{"name that is a folder", tmp.path(), &frame}}) {
+        try {
+            save(c.file, *c.image);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const qon::ControlError& error) {
+            EXPECT_GT(std::strlen(error.what()), 0u) << c.what;
+        }
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                  QStringList{"plain.txt"})
+            << c.what;
+    }
+    EXPECT_EQ(readAll(path("plain.txt")), QByteArray("not a folder"));
+
+    qon::QonFileAccess unnamed;
+    EXPECT_THROW(unnamed.SaveImage(frame), qon::ControlError);
+}
+
+// The first blocks are written before the limit stops the rest.
+TEST_F(FileAccess, AWriteThatFailsPartWayLeavesTheExistingFileAsItWas)
+{
+    const QonImage frame = noise(PixelFormat::RGB8, 1024, 1024);
+    for (const char* name : {"keep.bmp", "keep.png"}) {
+        QFile existing(path(name));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("the earlier picture");
+        existing.close();
+        {
+            const FileSizeLimit limit(64 * 1024);
+            EXPECT_THROW(save(path(name), frame), qon::ControlError) << name;
+        }
+        EXPECT_EQ(readAll(path(name)), QByteArray("the earlier picture")) << name;
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromUtf8(name)})
+            << name << ": no temporary file left";
+        QFile::remove(path(name));
+    }
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// The simulated camera through the real capture control.
+#include "imaging/QonImage.h"
+#include "imaging/capture/ErrorCodes.h"
+#include "imaging/capture/QonVideo_Tesk.h"
+#include "support/TempConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using qon::ErrorCode;
+using qon::QonImage;
+using qon::test::simulatorConfig;
+using Clock = std::chrono::steady_clock;
+
+class SimulatedCameraTest : public ::testing::Test {
+protected:
+    // Opens a simulated camera and returns the code of the open.
+    std::int32_t open(const std::string& device, const std::string& simulator = "")
+    {
+        video.ConfFilePath(dir.write("camera.ini", simulatorConfig(device, simulator)));
+        video.Open();
+        return code();
+    }
+    std::int32_t code()
+    {
+        std::int32_t c = -1;
+        video.GetErrorCode(c);
+        return c;
+    }
+    std::int32_t grab()
+    {
+        video.Grab(image);
+        return code();
+    }
+    std::vector<std::uint8_t> pixels() const { return {image.data(), image.data() + image.sizeBytes()}; }
+    static double millisecondsSince(Clock::time_point start)
+    {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+
+    qon::test::TempConfigDir dir;
+    qon::QonVideo_Tesk video;
+    QonImage image;
+};
+
+TEST_F(SimulatedCameraTest, GrabsFramesThatDifferIntoThePreparedImage)
+{
+    ASSERT_EQ(open("Width=33\nHeight=21\nPixelFormat=RGB8", "FrameTimeMs=0"), 0);
+    EXPECT_EQ(image.ImageWidth(), 0); // no size until prepared
+    video.PrepareImage(image);
+    EXPECT_EQ(image.ImageWidth(), 33);
+    EXPECT_EQ(image.ImageHeight(), 21);
+    EXPECT_EQ(image.pixelFormat(), qon::PixelFormat::RGB8);
+    const std::uint8_t* buffer = image.data();
+
+    ASSERT_EQ(grab(), 0);
+    const auto first = pixels();
+    ASSERT_EQ(grab(), 0);
+    EXPECT_NE(pixels(), first);
+    EXPECT_EQ(image.data(), buffer) << "a prepared image is filled in place";
+}
+
+TEST_F(SimulatedCameraTest, GrabBeforeOpenAndAfterCloseReportsNotOpen)
+{
+    EXPECT_EQ(grab(), qon::toInt(ErrorCode::NotOpen));
+    ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0"), 0);
+    video.PrepareImage(image);
+    EXPECT_EQ(grab(), 0);
+    video.Close();
+    EXPECT_EQ(grab(), qon::toInt(ErrorCode::NotOpen));
+    std::int32_t kind = -1;
+    video.GetDeviceKind(kind);
+    EXPECT_EQ(kind, qon::DeviceKind::None);
+}
+
+TEST_F(SimulatedCameraTest, FailAtGrabReportsTheDeviceErrorOnceAtThatGrab)
+{
+    ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0\nFailAtGrab=3"), 0);
+    video.PrepareImage(image);
+    EXPECT_EQ(grab(), 0);
+    EXPECT_EQ(grab(), 0);
+    EXPECT_EQ(grab(), qon::toInt(ErrorCode::SimulatedDeviceError));
+    EXPECT_EQ(grab(), 0);
+    // Counting starts again at every open.
+    ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0\nFailAtGrab=1"), 0);
+    EXPECT_EQ(grab(), qon::toInt(ErrorCode::SimulatedDeviceError));
+}
+
+TEST_F(SimulatedCameraTest, TriggerModes)
+{
+    ASSERT_EQ(open("Width=16\nHeight=8\nPixelFormat=Mono8\nTimeoutMs=150", "FrameTimeMs=20\nExternalTriggerPeriodMs=0"),
+              0);
+    video.PrepareImage(image);
+    std::int32_t kind = 0;
+    video.GetDeviceKind(kind);
+    EXPECT_EQ(kind, qon::DeviceKind::SimulatedCamera);
+
+    // Normal: the sensor runs; a grab returns the first frame exposed after the call, so it
+    // takes between one and two frame times.
+    video.SetTriggerMode(0);
+    ASSERT_EQ(grab(), 0);
+    auto start = Clock::now();
+    ASSERT_EQ(grab(), 0);
+    EXPECT_GE(millisecondsSince(start), 19.0);
+    EXPECT_LE(millisecondsSince(start), 40.0 + 100.0); // generous: loaded CI machines
+
+    // Internal trigger: the exposure starts at the grab and takes the frame time.
+    video.SetTriggerMode(1);
+    start = Clock::now();
+    ASSERT_EQ(grab(), 0);
+    EXPECT_GE(millisecondsSince(start), 19.0);
+
+    // External trigger without pulses: the grab gives up after TimeoutMs.
+    video.SetTriggerMode(2);
+    start = Clock::now();
+    EXPECT_EQ(grab(), qon::toInt(ErrorCode::Timeout));
+    EXPECT_GE(millisecondsSince(start), 149.0);
+    EXPECT_LE(millisecondsSince(start), 150.0 + 400.0);
+}
+
+TEST_F(SimulatedCameraTest, ExternalTriggerPulsesDeliverFrames)
+{
+    ASSERT_EQ(open("Width=16\nHeight=8\nPixelFormat=Mono8\nTimeoutMs=500", "FrameTimeMs=0\nExternalTriggerPeriodMs=30"),
+              0);
+    video.PrepareImage(image);
+    video.SetTriggerMode(2);
+    EXPECT_EQ(grab(), 0);
+    const auto first = pixels();
+    EXPECT_EQ(grab(), 0);
+    EXPECT_NE(pixels(), first);
+    // Pulses slower than the timeout never arrive in time.
+    ASSERT_EQ(open("Width=16\nHeight=8\nPixelFormat=Mono8\nTimeoutMs=20", "ExternalTriggerPeriodMs=5000"), 0);
+    video.SetTriggerMode(2);
+    EXPECT_EQ(grab(), qon::toInt(ErrorCode::Timeout));
+}
+
+TEST_F(SimulatedCameraTest, DeviceWithoutTriggerModes)
+{
+    ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0\nTriggers=0"), 0);
+    std::int32_t kind = 0;
+    video.GetDeviceKind(kind);
+    EXPECT_EQ(kind, qon::DeviceKind::NoTriggerModes);
+    video.SetTriggerMode(0);
+    EXPECT_EQ(code(), 0);
+    video.SetTriggerMode(1);
+    EXPECT_EQ(code(), qon::toInt(ErrorCode::TriggerNotSupported));
+    video.SetTriggerMode(7);
+    EXPECT_EQ(code(), qon::toInt(ErrorCode::TriggerNotSupported));
+    // The refused mode left the camera in normal mode: grabs still work.
+    video.PrepareImage(image);
+    EXPECT_EQ(grab(), 0);
+}
+
+TEST_F(SimulatedCameraTest, GrabIntoAnImageOfAnotherDeviceRefitsIt)
+{
+    ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0"), 0);
+    video.PrepareImage(image);
+    ASSERT_EQ(open("Width=20\nHeight=10\nPixelFormat=RGB8", "FrameTimeMs=0"), 0);
+    ASSERT_EQ(grab(), 0);
+    EXPECT_EQ(image.ImageWidth(), 20);
+    EXPECT_EQ(image.pixelFormat(), qon::PixelFormat::RGB8);
+}
+
+} // namespace

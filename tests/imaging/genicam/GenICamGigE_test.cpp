@@ -1,0 +1,269 @@
+// The GenICam back end against the library's GigE Vision fake camera, run inside this process
+// on 127.0.0.1. It obeys acquisition start and stop, the software trigger and Line0 (which
+// never fires), and it can be destroyed to play a camera that was unplugged.
+
+#include "GenICamSession.h"
+
+#include <arv.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using qon::ErrorCode;
+using qon::TriggerMode;
+using qon::test::GenICamSession;
+using qon::test::genicamIni;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Every frame's first 16 bytes: when the camera made it (host clock, microseconds) and its id.
+constexpr std::size_t stampBytes = 16;
+
+std::uint8_t patternValue(std::size_t index, int width, int bytesPerPixel)
+{
+    const std::size_t pixel = index / static_cast<std::size_t>(bytesPerPixel);
+    const auto x = static_cast<int>(pixel % static_cast<std::size_t>(width));
+    const auto y = static_cast<int>(pixel / static_cast<std::size_t>(width));
+    const auto channel = static_cast<int>(index % static_cast<std::size_t>(bytesPerPixel));
+    return static_cast<std::uint8_t>(3 * x + 7 * y + 85 * channel);
+}
+
+// The GigE fake camera. Only one can listen on the control port of 127.0.0.1 at a time.
+class GigEFake {
+public:
+    explicit GigEFake(const std::string& genicamFile = {})
+    {
+        // A fake of an earlier test (or another test program) may still hold the port briefly.
+        const auto giveUp = Clock::now() + 30s;
+        for (;;) {
+            fake_ = arv_gv_fake_camera_new_full("127.0.0.1", "GV01", genicamFile.empty() ? nullptr : genicamFile.c_str());
+            if (arv_gv_fake_camera_is_running(fake_) || Clock::now() > giveUp)
+                break;
+            g_object_unref(fake_);
+            std::this_thread::sleep_for(200ms);
+        }
+        running_ = arv_gv_fake_camera_is_running(fake_);
+        arv_fake_camera_set_fill_pattern(arv_gv_fake_camera_get_fake_camera(fake_), &GigEFake::fill, this);
+    }
+    ~GigEFake() { destroy(); }
+
+    bool running() const { return running_; }
+    std::uint64_t framesMade() const { return framesMade_; }
+    // Stops the camera as if its cable were pulled: no more answers, no more frames.
+    void destroy()
+    {
+        if (fake_)
+            g_object_unref(fake_);
+        fake_ = nullptr;
+    }
+
+private:
+    static void fill(ArvBuffer* buffer, void* self, guint32, guint32, ArvPixelFormat format)
+    {
+        // The buffer reports no received size yet while it is being filled; it holds one frame.
+        auto* data = static_cast<std::uint8_t*>(const_cast<void*>(arv_buffer_get_data(buffer, nullptr)));
+        const int width = arv_buffer_get_image_width(buffer);
+        const int bpp = format == ARV_PIXEL_FORMAT_RGB_8_PACKED ? 3 : 1;
+        const std::size_t size = static_cast<std::size_t>(width) * arv_buffer_get_image_height(buffer) * bpp;
+        for (std::size_t i = stampBytes; i < size; ++i)
+            data[i] = patternValue(i, width, bpp);
+        const std::uint64_t stamp[2] = {static_cast<std::uint64_t>(g_get_real_time()), arv_buffer_get_frame_id(buffer)};
+        if (size >= stampBytes)
+            std::memcpy(data, stamp, stampBytes);
+        ++static_cast<GigEFake*>(self)->framesMade_;
+    }
+
+    ArvGvFakeCamera* fake_ = nullptr;
+    bool running_ = false;
+    std::atomic<std::uint64_t> framesMade_{0};
+};
+
+struct Stamp {
+    std::uint64_t madeAtUs;
+    std::uint64_t frameId;
+};
+
+Stamp stampOf(const qon::QonImage& image)
+{
+    Stamp stamp{};
+    std::memcpy(&stamp, image.data(), stampBytes);
+    return stamp;
+}
+
+std::uint64_t hostNowUs()
+{
+    return static_cast<std::uint64_t>(g_get_real_time());
+}
+
+std::string byAddress(const std::string& format = "Mono8", int timeoutMs = 1000)
+{
+    return genicamIni("Width=64\nHeight=48\nPixelFormat=" + format + "\nTimeoutMs=" + std::to_string(timeoutMs),
+                      "Address=127.0.0.1");
+}
+
+class GenICamGigE : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fake.running()) << "the GigE fake camera could not listen on 127.0.0.1"; }
+    GigEFake fake;
+};
+
+TEST_F(GenICamGigE, OpensByAddressAndByIdAndCopiesMono8AndRgb8Exactly)
+{
+    for (const auto& [ini, format] : {std::pair{byAddress("Mono8"), qon::PixelFormat::Mono8},
+                                      std::pair{byAddress("RGB8"), qon::PixelFormat::RGB8},
+                                      std::pair{genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8",
+                                                           "Camera=127.0.0.1"),
+                                                qon::PixelFormat::Mono8}}) {
+        GenICamSession s;
+        ASSERT_EQ(s.open(ini), ErrorCode::None) << ini;
+        EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::GenICamCamera);
+        ASSERT_EQ(s.grab(), ErrorCode::None) << ini;
+        const int bpp = qon::bytesPerPixel(format);
+        ASSERT_EQ(s.image.sizeBytes(), 64u * 48u * static_cast<unsigned>(bpp));
+        for (std::size_t i = stampBytes; i < s.image.sizeBytes(); ++i)
+            ASSERT_EQ(s.image.data()[i], patternValue(i, 64, bpp)) << ini << " byte " << i;
+    }
+}
+
+TEST_F(GenICamGigE, NormalModeNeverReturnsAFrameMadeBeforeTheGrab)
+{
+    GenICamSession s;
+    ASSERT_EQ(s.open(byAddress()), ErrorCode::None);
+    std::uint64_t lastId = 0;
+    for (int grab = 0; grab < 5; ++grab) {
+        // Long enough for the camera to fill every queued buffer with stale frames.
+        std::this_thread::sleep_for(250ms);
+        const std::uint64_t calledAtUs = hostNowUs();
+        ASSERT_EQ(s.grab(), ErrorCode::None);
+        const Stamp stamp = stampOf(s.image);
+        // The stamp is taken a few microseconds before the frame's first packet leaves the
+        // camera; a stale frame would be at least one frame time (40 ms) old.
+        EXPECT_GE(stamp.madeAtUs + 1000, calledAtUs) << "grab " << grab;
+        EXPECT_GT(stamp.frameId, lastId) << "grab " << grab;
+        lastId = stamp.frameId;
+    }
+}
+
+TEST_F(GenICamGigE, SoftwareTriggerMakesExactlyOneFreshFramePerGrab)
+{
+    GenICamSession s;
+    ASSERT_EQ(s.open(byAddress()), ErrorCode::None);
+    ASSERT_EQ(s.camera.setTriggerMode(TriggerMode::Internal), ErrorCode::None);
+    // A frame already under way when the mode changed may still arrive; let it.
+    std::this_thread::sleep_for(200ms);
+    for (int grab = 0; grab < 4; ++grab) {
+        const std::uint64_t before = fake.framesMade();
+        std::this_thread::sleep_for(150ms);
+        EXPECT_EQ(fake.framesMade(), before) << "the camera made a frame without a trigger";
+        const std::uint64_t calledAtUs = hostNowUs();
+        ASSERT_EQ(s.grab(), ErrorCode::None) << "grab " << grab;
+        EXPECT_GE(stampOf(s.image).madeAtUs, calledAtUs) << "grab " << grab;
+        EXPECT_EQ(fake.framesMade(), before + 1) << "grab " << grab;
+    }
+    // Back to the running camera.
+    ASSERT_EQ(s.camera.setTriggerMode(TriggerMode::Normal), ErrorCode::None);
+    EXPECT_EQ(s.grab(), ErrorCode::None);
+}
+
+TEST_F(GenICamGigE, ExternalTriggerOnASilentLineTimesOutAfterTimeoutMs)
+{
+    constexpr int timeoutMs = 300;
+    GenICamSession s;
+    ASSERT_EQ(s.open(byAddress("Mono8", timeoutMs)), ErrorCode::None);
+    ASSERT_EQ(s.camera.setTriggerMode(TriggerMode::External), ErrorCode::None);
+    for (int grab = 0; grab < 2; ++grab) {
+        const auto start = Clock::now();
+        EXPECT_EQ(s.grab(), ErrorCode::Timeout);
+        const auto waited = Clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(timeoutMs));
+        // Generous: this only catches a grab that hangs instead of giving up.
+        EXPECT_LT(waited, std::chrono::milliseconds(timeoutMs + 2000));
+    }
+    ASSERT_EQ(s.camera.setTriggerMode(TriggerMode::Normal), ErrorCode::None);
+    EXPECT_EQ(s.grab(), ErrorCode::None);
+}
+
+TEST_F(GenICamGigE, ACameraAnotherProgramControlsIsBusy)
+{
+    GenICamSession owner;
+    ASSERT_EQ(owner.open(byAddress()), ErrorCode::None);
+    GenICamSession second;
+    EXPECT_EQ(second.open(byAddress()), ErrorCode::DeviceBusy);
+    EXPECT_EQ(owner.grab(), ErrorCode::None);
+}
+
+TEST_F(GenICamGigE, ACameraWithoutTriggerModeIsKind12AndRefusesTriggers)
+{
+    fake.destroy();
+    // The fake's own description with its TriggerMode feature renamed out of reach.
+    std::string xml;
+    {
+        ArvFakeCamera* description = arv_fake_camera_new("X");
+        std::size_t size = 0;
+        const char* text = arv_fake_camera_get_genicam_xml(description, &size);
+        xml.assign(text, size);
+        g_object_unref(description);
+    }
+    for (const std::string from : {"Name=\"TriggerMode\"", ">TriggerMode<"}) {
+        const std::string to = from[0] == '>' ? ">HiddenTriggerMode<" : "Name=\"HiddenTriggerMode\"";
+        for (auto at = xml.find(from); at != std::string::npos; at = xml.find(from, at + to.size()))
+            xml.replace(at, from.size(), to);
+    }
+    const auto path = std::filesystem::path(::testing::TempDir()) / "genicam-no-trigger-mode.xml";
+    std::ofstream(path, std::ios::binary) << xml;
+
+    GigEFake plain(path.string());
+    ASSERT_TRUE(plain.running());
+    GenICamSession s;
+    ASSERT_EQ(s.open(byAddress()), ErrorCode::None);
+    EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::NoTriggerModes);
+    EXPECT_EQ(s.camera.setTriggerMode(TriggerMode::Internal), ErrorCode::TriggerNotSupported);
+    EXPECT_EQ(s.camera.setTriggerMode(TriggerMode::External), ErrorCode::TriggerNotSupported);
+    EXPECT_EQ(s.camera.setTriggerMode(TriggerMode::Normal), ErrorCode::None);
+    EXPECT_EQ(s.grab(), ErrorCode::None);
+    s.camera.close();
+    std::filesystem::remove(path);
+}
+
+TEST_F(GenICamGigE, ALostCameraTimesOutThenIsReportedLostAndCanBeReopenedWhenBack)
+{
+    constexpr int timeoutMs = 500;
+    GenICamSession s;
+    ASSERT_EQ(s.open(byAddress("Mono8", timeoutMs)), ErrorCode::None);
+    // The software trigger makes every grab talk to the camera, the path that can block.
+    ASSERT_EQ(s.camera.setTriggerMode(TriggerMode::Internal), ErrorCode::None);
+    ASSERT_EQ(s.grab(), ErrorCode::None);
+
+    fake.destroy();
+    bool reportedLost = false;
+    // The library notices after a few heartbeats; 40 grabs of 0.5 s leave it ample time.
+    for (int grab = 0; grab < 40 && !reportedLost; ++grab) {
+        const auto start = Clock::now();
+        const ErrorCode code = s.grab();
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(timeoutMs + 1000)) << "grab " << grab;
+        ASSERT_TRUE(code == ErrorCode::Timeout || code == ErrorCode::DeviceLost) << static_cast<int>(code);
+        reportedLost = code == ErrorCode::DeviceLost;
+    }
+    ASSERT_TRUE(reportedLost);
+    EXPECT_EQ(s.grab(), ErrorCode::DeviceLost);
+    EXPECT_EQ(s.camera.setTriggerMode(TriggerMode::Normal), ErrorCode::DeviceLost);
+    s.camera.close();
+
+    EXPECT_EQ(s.open(byAddress("Mono8", timeoutMs)), ErrorCode::DeviceNotFound);
+    GigEFake back;
+    ASSERT_TRUE(back.running());
+    ASSERT_EQ(s.open(byAddress("Mono8", timeoutMs)), ErrorCode::None);
+    EXPECT_EQ(s.grab(), ErrorCode::None);
+    // Before the camera goes, or closing would wait for a camera that no longer answers.
+    s.camera.close();
+}
+
+} // namespace
