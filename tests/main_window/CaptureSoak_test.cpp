@@ -1,11 +1,10 @@
 // A long run of capture cycles through the real window, controls and simulated camera: the
 // window's memory must stay flat once the first cycles have warmed every cache up.
 #include "support/Fakes.h"
+#include "support/TempConfig.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -40,19 +39,13 @@ TEST(CaptureSoak, ResidentMemoryStaysFlatOverTwentyThousandCycles)
     using namespace qon;
     using namespace qon::test;
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString conf = dir.filePath(QStringLiteral("soak.ini"));
-    {
-        QFile file(conf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Device]\nBackend=Simulator\nWidth=320\nHeight=240\nPixelFormat=RGB8\n"
-                   "[Simulator]\nFrameTimeMs=0\n");
-    }
+    const TempConfigDir dir;
+    const std::string conf =
+        dir.write("soak.ini", simulatorConfig("Width=320\nHeight=240\nPixelFormat=RGB8", "FrameTimeMs=0"));
 
     CallLog log;
     FakeConfDialog confDialog(log);
-    confDialog.answers.push_back(conf);
+    confDialog.answers.push_back(QString::fromStdString(conf));
     frmMain::Parts parts = frmMain::realParts();
     auto messages = std::make_unique<RecordingMessageBoxes>(log);
     RecordingMessageBoxes& shown = *messages;

@@ -1,0 +1,92 @@
+// Saving a frame: SaveImage of the real file writer to a BMP file in a temporary folder,
+// against a plain write() plus fsync() of the same number of bytes to a new file in the same
+// folder, alternating in the same iterations. The writer saves atomically (a temporary file
+// synced and renamed), so the plain write pays for the sync too.
+//
+// Counters: save_MBps, plain_MBps (medians of the iterations), and x_plain = save_MBps /
+// plain_MBps, target >= 0.5.
+#include "support/Samples.h"
+
+#include "imaging/QonFileAccess.h"
+#include "imaging/QonImage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+using namespace qon::bench;
+
+// Writes every byte of `bytes` to a new file and syncs it; false on any failure.
+bool plainWrite(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+void SaveBmp(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    qon::QonImage frame;
+    frame.allocate(state.range(2) ? qon::PixelFormat::RGB8 : qon::PixelFormat::Mono8, width, height);
+    for (std::size_t i = 0; i < frame.sizeBytes(); ++i)
+        frame.data()[i] = static_cast<std::uint8_t>(i * 7 + i / 4099);
+
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath(QStringLiteral("frame.bmp"));
+    const std::string plain = dir.filePath(QStringLiteral("plain.bin")).toStdString();
+    qon::QonFileAccess writer;
+    writer.FileName(bmp.toStdString());
+    writer.SaveImage(frame);
+    const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(QFileInfo(bmp).size()), 0x5A);
+
+    std::vector<double> saves, plains;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        writer.SaveImage(frame);
+        const auto saved = Clock::now();
+        if (!plainWrite(plain, bytes)) {
+            state.SkipWithError("the plain write failed");
+            break;
+        }
+        const auto written = Clock::now();
+        saves.push_back(secondsBetween(start, saved));
+        plains.push_back(secondsBetween(saved, written));
+        state.SetIterationTime(saves.back());
+    }
+    const double megabytes = static_cast<double>(bytes.size()) / 1e6;
+    const double saveMBps = megabytes / median(saves);
+    const double plainMBps = megabytes / median(plains);
+    state.counters["save_MBps"] = saveMBps;
+    state.counters["plain_MBps"] = plainMBps;
+    state.counters["x_plain"] = saveMBps / plainMBps;
+}
+
+} // namespace
+
+BENCHMARK(SaveBmp)
+    ->ArgNames({"w", "h", "rgb"})
+    ->Args({4096, 3072, 0})
+    ->Args({4096, 3072, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
