@@ -3,6 +3,7 @@
 #include "imaging/QonImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -11,50 +12,60 @@ namespace {
 
 constexpr std::uint32_t opaque = 0xFF000000u;
 
-// Bilinear sample positions along one axis: the two neighbours (relative to the stored
-// window) and the weight of the second, in 1/256.
+// Area averaging along one axis. A view pixel covers 1 to 2 plane pixels (the zoom left after
+// the reduction is in (1/2, 1]), so at most three, starting at `first`; weights in 1/256.
 struct Axis {
-    std::vector<int> lower, upper, weight;
-    int first = 0, last = 0; // stored window needed: [first, last]
+    std::vector<int> first;
+    std::vector<std::array<int, 3>> weight;
+    int lowest = 0, highest = 0; // plane pixels used
 };
 
-Axis axisFor(int viewFirst, int count, double zoom, double scale, int fullLength)
+Axis averagingAxis(int viewFirst, int count, double zoom, int planeLength)
 {
     Axis axis;
-    axis.first = fullLength - 1;
+    axis.lowest = planeLength - 1;
     for (int i = 0; i < count; ++i) {
-        const double u = (viewFirst + i + 0.5) / zoom * scale - 0.5;
-        double lower = std::floor(u);
-        int weight = static_cast<int>((u - lower) * 256.0 + 0.5);
-        if (lower < 0) {
-            lower = 0;
-            weight = 0;
-        } else if (lower >= fullLength - 1) {
-            lower = fullLength - 1;
-            weight = 0;
+        const double from = (viewFirst + i) / zoom;
+        const double to = std::min((viewFirst + i + 1) / zoom, static_cast<double>(planeLength));
+        const int first = static_cast<int>(std::clamp(std::floor(from), 0.0, planeLength - 1.0));
+        std::array<double, 3> cover{};
+        for (int j = 0; j < 3; ++j)
+            cover[static_cast<std::size_t>(j)] = std::max(0.0, std::min(to, first + j + 1.0) - std::max(from, first + j + 0.0));
+        const double total = cover[0] + cover[1] + cover[2];
+        std::array<int, 3> w{256, 0, 0};
+        if (total > 0) {
+            w[0] = static_cast<int>(std::lround(cover[0] / total * 256));
+            w[1] = static_cast<int>(std::lround((cover[0] + cover[1]) / total * 256)) - w[0];
+            w[2] = 256 - w[0] - w[1];
         }
-        const int low = static_cast<int>(lower);
-        axis.lower.push_back(low);
-        axis.upper.push_back(std::min(low + 1, fullLength - 1));
-        axis.weight.push_back(weight);
-        axis.first = std::min(axis.first, low);
-        axis.last = std::max(axis.last, axis.upper.back());
+        int used = first;
+        for (int j = 0; j < 3; ++j)
+            if (w[static_cast<std::size_t>(j)] != 0)
+                used = std::min(first + j, planeLength - 1);
+        axis.first.push_back(first);
+        axis.weight.push_back(w);
+        axis.lowest = std::min(axis.lowest, first);
+        axis.highest = std::max(axis.highest, used);
     }
     return axis;
 }
 
-inline int blend(int a, int b, int weight)
+void fillBackground(QImage& view, const QSize& drawn)
 {
-    return a * 256 + (b - a) * weight;
+    for (int y = 0; y < view.height(); ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(view.scanLine(y));
+        std::fill(line + (y < drawn.height() ? drawn.width() : 0), line + view.width(), viewBackground);
+    }
 }
 
 } // namespace
 
 int reductionFor(double zoom)
 {
-    if (!(zoom < 1.0))
-        return 0;
-    return std::clamp(static_cast<int>(std::floor(std::log2(1.0 / zoom))), 0, 30);
+    int k = 0;
+    while (k < 30 && std::ldexp(zoom, k + 1) <= 1.0)
+        ++k;
+    return k;
 }
 
 void FrameRenderer::clear()
@@ -62,18 +73,19 @@ void FrameRenderer::clear()
     level_.clear();
 }
 
-const QImage& FrameRenderer::render(const QonImage& image, const ViewMapping& mapping)
+QImage& FrameRenderer::render(const QonImage& image, const ViewMapping& mapping)
 {
+    if (view_.size() != mapping.viewSize)
+        view_ = QImage(mapping.viewSize, QImage::Format_RGB32);
     const QSize drawn = mapping.drawnSize();
-    if (out_.size() != drawn)
-        out_ = QImage(drawn, QImage::Format_RGB32);
-    if (drawn.isEmpty())
-        return out_;
-    if (mapping.zoom >= 1.0)
-        renderNearest(image, mapping);
-    else
-        renderSmooth(image, mapping);
-    return out_;
+    fillBackground(view_, drawn);
+    if (!drawn.isEmpty()) {
+        if (mapping.zoom >= 1.0)
+            renderNearest(image, mapping);
+        else
+            renderAveraged(image, mapping);
+    }
+    return view_;
 }
 
 void FrameRenderer::renderNearest(const QonImage& image, const ViewMapping& mapping)
@@ -83,10 +95,10 @@ void FrameRenderer::renderNearest(const QonImage& image, const ViewMapping& mapp
     const bool rgb = image.pixelFormat() == PixelFormat::RGB8;
     const std::size_t rowBytes = columns.size() * sizeof(std::uint32_t);
     for (std::size_t y = 0; y < rows.size(); ++y) {
-        auto* out = reinterpret_cast<std::uint32_t*>(out_.scanLine(static_cast<int>(y)));
+        auto* out = reinterpret_cast<std::uint32_t*>(view_.scanLine(static_cast<int>(y)));
         // Rows repeat when zoomed in: copy the row above instead of computing it again.
         if (y > 0 && rows[y] == rows[y - 1]) {
-            std::memcpy(out, out_.constScanLine(static_cast<int>(y) - 1), rowBytes);
+            std::memcpy(out, view_.constScanLine(static_cast<int>(y) - 1), rowBytes);
             continue;
         }
         const std::uint8_t* source = image.row(rows[y]);
@@ -102,42 +114,59 @@ void FrameRenderer::renderNearest(const QonImage& image, const ViewMapping& mapp
     }
 }
 
-void FrameRenderer::renderSmooth(const QonImage& image, const ViewMapping& mapping)
+void FrameRenderer::renderAveraged(const QonImage& image, const ViewMapping& mapping)
 {
     const int k = reductionFor(mapping.zoom);
-    const double scale = std::ldexp(1.0, -k);
+    const double zoom = std::ldexp(mapping.zoom, k); // what is left after the reduction
     const QSize drawn = mapping.drawnSize();
-    const int fullWidth = reducedLength(image.ImageWidth(), k);
-    const int fullHeight = reducedLength(image.ImageHeight(), k);
-    Axis xs = axisFor(mapping.scroll.x(), drawn.width(), mapping.zoom, scale, fullWidth);
-    Axis ys = axisFor(mapping.scroll.y(), drawn.height(), mapping.zoom, scale, fullHeight);
-
+    const Axis xs = averagingAxis(mapping.scroll.x(), drawn.width(), zoom, reducedLength(image.ImageWidth(), k));
+    const Axis ys = averagingAxis(mapping.scroll.y(), drawn.height(), zoom, reducedLength(image.ImageHeight(), k));
     const PixelPlane plane = k == 0 ? PixelPlane::of(image)
-                                    : level_.window(image, k, xs.first, ys.first, xs.last + 1, ys.last + 1);
+                                    : level_.window(image, k, xs.lowest, ys.lowest, xs.highest + 1, ys.highest + 1);
     const int channels = plane.channels;
-    for (std::size_t x = 0; x < xs.lower.size(); ++x) {
-        xs.lower[x] = (xs.lower[x] - plane.x0) * channels;
-        xs.upper[x] = (xs.upper[x] - plane.x0) * channels;
-    }
+    const std::size_t rowValues = static_cast<std::size_t>(drawn.width()) * channels;
+
+    // Each plane row is averaged horizontally once, into one of four slots: a view row uses
+    // at most three consecutive plane rows and the next view row starts no higher.
+    rows_.resize(4 * rowValues);
+    std::array<int, 4> slotRow{-1, -1, -1, -1};
+    auto averagedRow = [&](int planeRow) -> const std::uint16_t* {
+        const std::size_t slot = static_cast<std::size_t>(planeRow & 3);
+        std::uint16_t* out = rows_.data() + slot * rowValues;
+        if (slotRow[slot] == planeRow)
+            return out;
+        slotRow[slot] = planeRow;
+        const std::uint8_t* source = plane.row(std::min(planeRow, plane.y0 + plane.height - 1));
+        const int last = plane.width - 1;
+        for (std::size_t x = 0; x < xs.first.size(); ++x) {
+            const int first = xs.first[x] - plane.x0;
+            const std::array<int, 3>& w = xs.weight[x];
+            const int p0 = first * channels;
+            const int p1 = std::min(first + 1, last) * channels;
+            const int p2 = std::min(first + 2, last) * channels;
+            for (int c = 0; c < channels; ++c)
+                *out++ = static_cast<std::uint16_t>(w[0] * source[p0 + c] + w[1] * source[p1 + c] + w[2] * source[p2 + c]);
+        }
+        return rows_.data() + slot * rowValues;
+    };
 
     for (int y = 0; y < drawn.height(); ++y) {
         const std::size_t yi = static_cast<std::size_t>(y);
-        const std::uint8_t* top = plane.row(ys.lower[yi]);
-        const std::uint8_t* bottom = plane.row(ys.upper[yi]);
-        const int wy = ys.weight[yi];
-        auto* out = reinterpret_cast<std::uint32_t*>(out_.scanLine(y));
-        for (std::size_t x = 0; x < xs.lower.size(); ++x) {
-            const int a = xs.lower[x];
-            const int b = xs.upper[x];
-            const int wx = xs.weight[x];
-            std::uint32_t pixel = opaque;
-            for (int c = 0; c < channels; ++c) {
-                const int upperRow = blend(top[a + c], top[b + c], wx);
-                const int lowerRow = blend(bottom[a + c], bottom[b + c], wx);
-                const int value = (upperRow * 256 + (lowerRow - upperRow) * wy + 32768) >> 16;
-                pixel |= static_cast<std::uint32_t>(value) << (channels == 1 ? 0 : 8 * (2 - c));
-            }
-            out[x] = channels == 1 ? opaque | ((pixel & 0xFFu) * 0x010101u) : pixel;
+        const int first = ys.first[yi];
+        const std::array<int, 3>& w = ys.weight[yi];
+        const std::uint16_t* r0 = averagedRow(first);
+        const std::uint16_t* r1 = w[1] ? averagedRow(first + 1) : r0;
+        const std::uint16_t* r2 = w[2] ? averagedRow(first + 2) : r0;
+        auto* out = reinterpret_cast<std::uint32_t*>(view_.scanLine(y));
+        const auto value = [&](std::size_t i) {
+            return static_cast<std::uint32_t>((w[0] * r0[i] + w[1] * r1[i] + w[2] * r2[i] + 32768) >> 16);
+        };
+        if (channels == 1) {
+            for (std::size_t x = 0; x < static_cast<std::size_t>(drawn.width()); ++x)
+                out[x] = opaque | value(x) * 0x010101u;
+        } else {
+            for (std::size_t x = 0; x < static_cast<std::size_t>(drawn.width()); ++x)
+                out[x] = opaque | value(3 * x) << 16 | value(3 * x + 1) << 8 | value(3 * x + 2);
         }
     }
 }

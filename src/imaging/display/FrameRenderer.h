@@ -9,28 +9,33 @@ namespace qon {
 
 class QonImage;
 
-// Draws the visible part of a frame into a view-sized RGB32 image, straight from the frame's
-// buffer: only the pixels of the view are computed, so the cost follows the view, not the
-// frame. At zoom 1 and above each source pixel is a sharp block (nearest neighbour); below 1
-// the frame is smoothed: bilinear from the frame itself down to 1/2, from a reduced level
-// below that, so fine detail blends instead of aliasing.
+// What the view shows where there is no frame.
+inline constexpr QRgb viewBackground = 0xFF404040u;
+
+// Draws the frame into a view-sized RGB32 image, straight from the frame's buffer: only the
+// pixels of the view are computed, so the cost follows the view, not the frame. At zoom 1 and
+// above each source pixel is a sharp block (nearest neighbour). Below 1 each view pixel is the
+// mean of the source area it covers (area averaging), taken from the frame itself down to
+// zoom 1/2 and from a reduced level below that, so fine detail blends instead of aliasing.
 class FrameRenderer {
 public:
-    // The drawn part (mapping.drawnSize()) of `image`, valid until the next call.
-    const QImage& render(const QonImage& image, const ViewMapping& mapping);
+    // The view (mapping.viewSize): the frame where it lies, background elsewhere. The image
+    // is the renderer's own and stays valid until the next call.
+    QImage& render(const QonImage& image, const ViewMapping& mapping);
     // Drops the reduced level kept from the last frame.
     void clear();
 
 private:
     void renderNearest(const QonImage& image, const ViewMapping& mapping);
-    void renderSmooth(const QonImage& image, const ViewMapping& mapping);
+    void renderAveraged(const QonImage& image, const ViewMapping& mapping);
 
-    QImage out_;
+    QImage view_;
     ReducedLevel level_;
+    std::vector<std::uint16_t> rows_; // horizontally averaged rows, see renderAveraged
 };
 
-// The reduction 2^-k used for smooth drawing at `zoom` < 1: the smallest level that is still
-// at least as large as the zoomed frame, so the bilinear step only ever reduces by up to 2.
+// The reduction 2^-k for drawing at `zoom` < 1: the smallest level still at least as large
+// as the zoomed frame, so what is left to average is a reduction by at most 2.
 int reductionFor(double zoom);
 
 } // namespace qon

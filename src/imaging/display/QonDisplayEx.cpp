@@ -13,12 +13,6 @@
 #include <cmath>
 
 namespace qon {
-namespace {
-
-const QColor background{64, 64, 64};
-
-} // namespace
-
 QonDisplayEx::QonDisplayEx(QWidget* parent)
     : IQonDisplayEx(parent),
       horizontal_(new QScrollBar(Qt::Horizontal, this)),
@@ -121,16 +115,17 @@ void QonDisplayEx::wheelEvent(QWheelEvent* event)
 void QonDisplayEx::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const ViewMapping m = mapping();
-    const QSize drawn = hasFrame() ? m.drawnSize() : QSize(0, 0);
-    // Only what the frame leaves uncovered is filled, so each view pixel is written once.
-    painter.fillRect(drawn.width(), 0, width() - drawn.width(), height(), background);
-    painter.fillRect(0, drawn.height(), drawn.width(), height() - drawn.height(), background);
-    if (drawn.isEmpty())
+    if (!hasFrame()) {
+        painter.fillRect(rect(), QColor::fromRgb(viewBackground));
         return;
-    painter.drawImage(0, 0, renderer_.render(*image_, m));
+    }
+    const ViewMapping m = mapping();
+    QImage& view = renderer_.render(*image_, m);
     if (aScope_)
-        scope::draw(painter, *image_, m);
+        scope::draw(view, *image_, m);
+    painter.drawImage(0, 0, view);
+    // The corner between the two scroll bars.
+    painter.fillRect(QRect(QPoint(view.width(), view.height()), size()), QColor::fromRgb(viewBackground));
 }
 
 } // namespace qon

@@ -2,15 +2,14 @@
 
 #include "imaging/QonImage.h"
 
-#include <QPainter>
-#include <QPen>
-#include <QPolygon>
+#include <algorithm>
+#include <cmath>
 
 namespace qon::scope {
 
-QColor channelColour(int channel)
+QRgb channelColour(int channel)
 {
-    static const QColor colours[] = {{255, 64, 64}, {64, 255, 64}, {64, 160, 255}};
+    static constexpr QRgb colours[] = {0xFFFF4040u, 0xFF40FF40u, 0xFF40A0FFu};
     return colours[channel];
 }
 
@@ -25,33 +24,35 @@ int plotRow(int value, int viewHeight)
     return top - (value * top + 127) / 255;
 }
 
-void draw(QPainter& painter, const QonImage& image, const ViewMapping& mapping)
+void draw(QImage& view, const QonImage& image, const ViewMapping& mapping)
 {
     const std::vector<int> columns = mapping.sourceColumns();
-    if (columns.empty() || mapping.viewSize.height() <= 0)
+    const int height = view.height();
+    if (columns.empty() || height <= 0)
         return;
     const int row = tracedRow(image);
-    const int drawnWidth = static_cast<int>(columns.size());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    const int width = static_cast<int>(columns.size());
 
-    const double scanY = (row + 0.5) * mapping.zoom - mapping.scroll.y();
+    const double scanY = std::floor((row + 0.5) * mapping.zoom) - mapping.scroll.y();
     if (scanY >= 0 && scanY < mapping.drawnSize().height()) {
-        painter.setPen(QPen(scanLineColour, 0));
-        painter.drawLine(0, static_cast<int>(scanY), drawnWidth - 1, static_cast<int>(scanY));
+        auto* line = reinterpret_cast<QRgb*>(view.scanLine(static_cast<int>(scanY)));
+        std::fill(line, line + width, scanLineColour);
     }
 
     const std::uint8_t* pixels = image.row(row);
     const int channels = bytesPerPixel(image.pixelFormat());
-    QPolygon trace(drawnWidth);
     for (int c = 0; c < channels; ++c) {
-        for (int x = 0; x < drawnWidth; ++x)
-            trace.setPoint(x, x, plotRow(pixels[columns[static_cast<std::size_t>(x)] * channels + c],
-                                         mapping.viewSize.height()));
-        painter.setPen(QPen(channels == 1 ? monoTraceColour : channelColour(c), 0));
-        painter.drawPolyline(trace);
+        const QRgb colour = channels == 1 ? monoTraceColour : channelColour(c);
+        int previous = -1;
+        for (int x = 0; x < width; ++x) {
+            const int y = plotRow(pixels[columns[static_cast<std::size_t>(x)] * channels + c], height);
+            const int from = previous < 0 ? y : std::min(previous, y);
+            const int to = previous < 0 ? y : std::max(previous, y);
+            for (int yy = from; yy <= to; ++yy)
+                reinterpret_cast<QRgb*>(view.scanLine(yy))[x] = colour;
+            previous = y;
+        }
     }
-    painter.restore();
 }
 
 } // namespace qon::scope

@@ -2,9 +2,7 @@
 
 #include "imaging/display/ViewMapping.h"
 
-#include <QColor>
-
-class QPainter;
+#include <QImage>
 
 namespace qon {
 
@@ -16,17 +14,20 @@ class QonImage;
 // frame has one trace per channel.
 namespace scope {
 
-inline const QColor scanLineColour{255, 0, 255};
-inline const QColor monoTraceColour{255, 255, 0};
+inline constexpr QRgb scanLineColour = 0xFFFF00FFu;
+inline constexpr QRgb monoTraceColour = 0xFFFFFF00u;
 // Trace colour of channel 0 (R), 1 (G) or 2 (B) of a colour frame.
-QColor channelColour(int channel);
+QRgb channelColour(int channel);
 
 // The frame row the overlay follows.
 int tracedRow(const QonImage& image);
 // View row at which `value` is plotted in a view `viewHeight` pixels high.
 int plotRow(int value, int viewHeight);
 
-void draw(QPainter& painter, const QonImage& image, const ViewMapping& mapping);
+// Draws the overlay onto the rendered view (mapping.viewSize, RGB32). Each column gets the
+// vertical run from the previous column's level to its own, so the trace is unbroken and
+// every column's own level is drawn exactly.
+void draw(QImage& view, const QonImage& image, const ViewMapping& mapping);
 
 } // namespace scope
 } // namespace qon
