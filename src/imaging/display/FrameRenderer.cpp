@@ -16,7 +16,7 @@ constexpr std::uint32_t opaque = 0xFF000000u;
 // the reduction is in (1/2, 1]), so at most three, starting at `first`; weights in 1/256.
 struct Axis {
     std::vector<int> first;
-    std::vector<std::array<int, 3>> weight;
+    std::vector<std::uint16_t> w0, w1, w2;
     int lowest = 0, highest = 0; // plane pixels used
 };
 
@@ -32,22 +32,84 @@ Axis averagingAxis(int viewFirst, int count, double zoom, int planeLength)
         for (int j = 0; j < 3; ++j)
             cover[static_cast<std::size_t>(j)] = std::max(0.0, std::min(to, first + j + 1.0) - std::max(from, first + j + 0.0));
         const double total = cover[0] + cover[1] + cover[2];
-        std::array<int, 3> w{256, 0, 0};
+        int w0 = 256, w1 = 0;
         if (total > 0) {
-            w[0] = static_cast<int>(std::lround(cover[0] / total * 256));
-            w[1] = static_cast<int>(std::lround((cover[0] + cover[1]) / total * 256)) - w[0];
-            w[2] = 256 - w[0] - w[1];
+            w0 = static_cast<int>(std::lround(cover[0] / total * 256));
+            w1 = static_cast<int>(std::lround((cover[0] + cover[1]) / total * 256)) - w0;
         }
-        int used = first;
-        for (int j = 0; j < 3; ++j)
-            if (w[static_cast<std::size_t>(j)] != 0)
-                used = std::min(first + j, planeLength - 1);
+        const int w2 = 256 - w0 - w1;
         axis.first.push_back(first);
-        axis.weight.push_back(w);
+        axis.w0.push_back(static_cast<std::uint16_t>(w0));
+        axis.w1.push_back(static_cast<std::uint16_t>(w1));
+        axis.w2.push_back(static_cast<std::uint16_t>(w2));
         axis.lowest = std::min(axis.lowest, first);
-        axis.highest = std::max(axis.highest, used);
+        axis.highest = std::max(axis.highest, std::min(first + (w2 ? 2 : w1 ? 1 : 0), planeLength - 1));
     }
     return axis;
+}
+
+// Averages the plane into the view's top-left drawn area. Each plane row is averaged
+// horizontally once, into one of four slots: a view row uses at most three consecutive plane
+// rows, and the next view row starts no higher.
+template <int Channels>
+void averageInto(QImage& view, const PixelPlane& plane, const Axis& xs, const Axis& ys, std::vector<std::uint16_t>& slots)
+{
+    // __restrict throughout: 8- and 16-bit stores could otherwise alias the offsets and
+    // weights, which the compiler would then reload for every value.
+    const int width = static_cast<int>(xs.first.size());
+    const int values = width * Channels;
+    std::vector<int> offsets(static_cast<std::size_t>(width) * 3);
+    int* __restrict o0 = offsets.data();
+    int* __restrict o1 = o0 + width;
+    int* __restrict o2 = o1 + width;
+    const int last = plane.width - 1;
+    for (int x = 0; x < width; ++x) {
+        const int first = xs.first[static_cast<std::size_t>(x)] - plane.x0;
+        o0[x] = first * Channels;
+        o1[x] = std::min(first + 1, last) * Channels;
+        o2[x] = std::min(first + 2, last) * Channels;
+    }
+    const std::uint16_t* __restrict w0 = xs.w0.data();
+    const std::uint16_t* __restrict w1 = xs.w1.data();
+    const std::uint16_t* __restrict w2 = xs.w2.data();
+    slots.resize(4 * static_cast<std::size_t>(values));
+    std::array<int, 4> slotRow{-1, -1, -1, -1};
+    const auto averagedRow = [&](int planeRow) -> const std::uint16_t* {
+        const std::size_t slot = static_cast<std::size_t>(planeRow & 3);
+        std::uint16_t* __restrict out = slots.data() + slot * static_cast<std::size_t>(values);
+        if (slotRow[slot] != planeRow) {
+            slotRow[slot] = planeRow;
+            const std::uint8_t* __restrict source = plane.row(std::min(planeRow, plane.y0 + plane.height - 1));
+            for (int x = 0; x < width; ++x) {
+                const int a = w0[x], b = w1[x], c = w2[x];
+                const int i = o0[x], j = o1[x], k = o2[x];
+                for (int ch = 0; ch < Channels; ++ch)
+                    out[x * Channels + ch] =
+                        static_cast<std::uint16_t>(a * source[i + ch] + b * source[j + ch] + c * source[k + ch]);
+            }
+        }
+        return out;
+    };
+
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(values));
+    std::uint8_t* __restrict line = buffer.data();
+    for (std::size_t y = 0; y < ys.first.size(); ++y) {
+        const int first = ys.first[y];
+        const std::uint32_t a = ys.w0[y], b = ys.w1[y], c = ys.w2[y];
+        const std::uint16_t* __restrict r0 = averagedRow(first);
+        const std::uint16_t* __restrict r1 = b ? averagedRow(first + 1) : r0;
+        const std::uint16_t* __restrict r2 = c ? averagedRow(first + 2) : r0;
+        for (int i = 0; i < values; ++i)
+            line[i] = static_cast<std::uint8_t>((a * r0[i] + b * r1[i] + c * r2[i] + 32768) >> 16);
+        auto* __restrict out = reinterpret_cast<std::uint32_t*>(view.scanLine(static_cast<int>(y)));
+        if constexpr (Channels == 1) {
+            for (int x = 0; x < width; ++x)
+                out[x] = opaque | std::uint32_t{line[x]} * 0x010101u;
+        } else {
+            for (int x = 0; x < width; ++x)
+                out[x] = opaque | std::uint32_t{line[3 * x]} << 16 | std::uint32_t{line[3 * x + 1]} << 8 | line[3 * x + 2];
+        }
+    }
 }
 
 void fillBackground(QImage& view, const QSize& drawn)
@@ -123,52 +185,10 @@ void FrameRenderer::renderAveraged(const QonImage& image, const ViewMapping& map
     const Axis ys = averagingAxis(mapping.scroll.y(), drawn.height(), zoom, reducedLength(image.ImageHeight(), k));
     const PixelPlane plane = k == 0 ? PixelPlane::of(image)
                                     : level_.window(image, k, xs.lowest, ys.lowest, xs.highest + 1, ys.highest + 1);
-    const int channels = plane.channels;
-    const std::size_t rowValues = static_cast<std::size_t>(drawn.width()) * channels;
-
-    // Each plane row is averaged horizontally once, into one of four slots: a view row uses
-    // at most three consecutive plane rows and the next view row starts no higher.
-    rows_.resize(4 * rowValues);
-    std::array<int, 4> slotRow{-1, -1, -1, -1};
-    auto averagedRow = [&](int planeRow) -> const std::uint16_t* {
-        const std::size_t slot = static_cast<std::size_t>(planeRow & 3);
-        std::uint16_t* out = rows_.data() + slot * rowValues;
-        if (slotRow[slot] == planeRow)
-            return out;
-        slotRow[slot] = planeRow;
-        const std::uint8_t* source = plane.row(std::min(planeRow, plane.y0 + plane.height - 1));
-        const int last = plane.width - 1;
-        for (std::size_t x = 0; x < xs.first.size(); ++x) {
-            const int first = xs.first[x] - plane.x0;
-            const std::array<int, 3>& w = xs.weight[x];
-            const int p0 = first * channels;
-            const int p1 = std::min(first + 1, last) * channels;
-            const int p2 = std::min(first + 2, last) * channels;
-            for (int c = 0; c < channels; ++c)
-                *out++ = static_cast<std::uint16_t>(w[0] * source[p0 + c] + w[1] * source[p1 + c] + w[2] * source[p2 + c]);
-        }
-        return rows_.data() + slot * rowValues;
-    };
-
-    for (int y = 0; y < drawn.height(); ++y) {
-        const std::size_t yi = static_cast<std::size_t>(y);
-        const int first = ys.first[yi];
-        const std::array<int, 3>& w = ys.weight[yi];
-        const std::uint16_t* r0 = averagedRow(first);
-        const std::uint16_t* r1 = w[1] ? averagedRow(first + 1) : r0;
-        const std::uint16_t* r2 = w[2] ? averagedRow(first + 2) : r0;
-        auto* out = reinterpret_cast<std::uint32_t*>(view_.scanLine(y));
-        const auto value = [&](std::size_t i) {
-            return static_cast<std::uint32_t>((w[0] * r0[i] + w[1] * r1[i] + w[2] * r2[i] + 32768) >> 16);
-        };
-        if (channels == 1) {
-            for (std::size_t x = 0; x < static_cast<std::size_t>(drawn.width()); ++x)
-                out[x] = opaque | value(x) * 0x010101u;
-        } else {
-            for (std::size_t x = 0; x < static_cast<std::size_t>(drawn.width()); ++x)
-                out[x] = opaque | value(3 * x) << 16 | value(3 * x + 1) << 8 | value(3 * x + 2);
-        }
-    }
+    if (plane.channels == 3)
+        averageInto<3>(view_, plane, xs, ys, rows_);
+    else
+        averageInto<1>(view_, plane, xs, ys, rows_);
 }
 
 } // namespace qon

@@ -45,7 +45,7 @@ void QonDisplayEx::setZoom(double zoom)
 void QonDisplayEx::setAScope(std::int32_t on)
 {
     aScope_ = on != 0;
-    update();
+    updateView();
 }
 
 void QonDisplayEx::ResetDisplay()
@@ -60,7 +60,13 @@ void QonDisplayEx::ShowImage(const QonImage& image)
 {
     image_ = &image;
     layOutScrollBars();
-    update();
+    updateView();
+}
+
+void QonDisplayEx::updateView()
+{
+    // A new frame leaves the scroll bars as they are; repainting them costs more than the frame.
+    update(QRect(QPoint(0, 0), viewSize_));
 }
 
 bool QonDisplayEx::hasFrame() const

@@ -39,6 +39,7 @@ protected:
 
 private:
     ViewMapping mapping() const;
+    void updateView();
     bool hasFrame() const;
     // Shows the scroll bars the zoomed frame needs and sets their ranges.
     void layOutScrollBars();

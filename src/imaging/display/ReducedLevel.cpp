@@ -51,6 +51,35 @@ void ReducedLevel::clear()
     plane_ = PixelPlane{};
 }
 
+namespace {
+
+template <int Channels>
+void reduceRows(const QonImage& image, const Taps& columns, const Taps& rows, std::uint8_t* __restrict out)
+{
+    // __restrict: 8-bit stores may alias anything, which would reload every offset after each.
+    const int width = static_cast<int>(columns.first.size());
+    std::vector<int> offsets(static_cast<std::size_t>(width) * 2);
+    int* __restrict a = offsets.data();
+    int* __restrict b = offsets.data() + width;
+    for (int x = 0; x < width; ++x) {
+        a[x] = columns.first[static_cast<std::size_t>(x)] * Channels;
+        b[x] = columns.second[static_cast<std::size_t>(x)] * Channels;
+    }
+    for (std::size_t y = 0; y < rows.first.size(); ++y) {
+        const std::uint8_t* __restrict top = image.row(rows.first[y]);
+        const std::uint8_t* __restrict bottom = image.row(rows.second[y]);
+        for (int x = 0; x < width; ++x) {
+            const int i = a[x];
+            const int j = b[x];
+            for (int c = 0; c < Channels; ++c)
+                out[c] = static_cast<std::uint8_t>((top[i + c] + top[j + c] + bottom[i + c] + bottom[j + c] + 2) >> 2);
+            out += Channels;
+        }
+    }
+}
+
+} // namespace
+
 const PixelPlane& ReducedLevel::window(const QonImage& image, int k, int x0, int y0, int x1, int y1)
 {
     const Key key{&image, image.serial(), k, x0, y0, x1, y1};
@@ -63,18 +92,10 @@ const PixelPlane& ReducedLevel::window(const QonImage& image, int k, int x0, int
     const Taps columns = tapsFor(x0, x1, k, image.ImageWidth());
     const Taps rows = tapsFor(y0, y1, k, image.ImageHeight());
     pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels);
-
-    std::uint8_t* out = pixels_.data();
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* top = image.row(rows.first[static_cast<std::size_t>(y)]);
-        const std::uint8_t* bottom = image.row(rows.second[static_cast<std::size_t>(y)]);
-        for (int x = 0; x < width; ++x) {
-            const int a = columns.first[static_cast<std::size_t>(x)] * channels;
-            const int b = columns.second[static_cast<std::size_t>(x)] * channels;
-            for (int c = 0; c < channels; ++c)
-                *out++ = static_cast<std::uint8_t>((top[a + c] + top[b + c] + bottom[a + c] + bottom[b + c] + 2) >> 2);
-        }
-    }
+    if (channels == 3)
+        reduceRows<3>(image, columns, rows, pixels_.data());
+    else
+        reduceRows<1>(image, columns, rows, pixels_.data());
 
     key_ = key;
     plane_.data = pixels_.data();
