@@ -12,12 +12,14 @@ namespace {
 
 constexpr std::uint32_t opaque = 0xFF000000u;
 
-// Area averaging along one axis. A view pixel covers 1 to 2 plane pixels (the zoom left after
-// the reduction is in (1/2, 1]), so at most three, starting at `first`; weights in 1/256.
+// Area averaging along one axis. A view pixel covers at most sqrt(2) plane pixels (the zoom
+// left after the reduction is above 1/sqrt(2)), so at most three, starting at `first`;
+// weights in 1/256.
 struct Axis {
     std::vector<int> first;
     std::vector<std::uint16_t> w0, w1, w2;
     int lowest = 0, highest = 0; // plane pixels used
+    bool threeTaps = false;      // any third weight; at zoom 1 or above on the plane, none
 };
 
 Axis averagingAxis(int viewFirst, int count, double zoom, int planeLength)
@@ -42,22 +44,21 @@ Axis averagingAxis(int viewFirst, int count, double zoom, int planeLength)
         axis.w0.push_back(static_cast<std::uint16_t>(w0));
         axis.w1.push_back(static_cast<std::uint16_t>(w1));
         axis.w2.push_back(static_cast<std::uint16_t>(w2));
+        axis.threeTaps = axis.threeTaps || w2 != 0;
         axis.lowest = std::min(axis.lowest, first);
         axis.highest = std::max(axis.highest, std::min(first + (w2 ? 2 : w1 ? 1 : 0), planeLength - 1));
     }
     return axis;
 }
 
-// Averages the plane into the view's top-left drawn area. Each plane row is averaged
+// Averages a grey plane into the view's top-left drawn area. Each plane row is averaged
 // horizontally once, into one of four slots: a view row uses at most three consecutive plane
 // rows, and the next view row starts no higher.
-template <int Channels>
 void averageInto(QImage& view, const PixelPlane& plane, const Axis& xs, const Axis& ys, std::vector<std::uint16_t>& slots)
 {
     // __restrict throughout: 8- and 16-bit stores could otherwise alias the offsets and
     // weights, which the compiler would then reload for every value.
     const int width = static_cast<int>(xs.first.size());
-    const int values = width * Channels;
     std::vector<int> offsets(static_cast<std::size_t>(width) * 3);
     int* __restrict o0 = offsets.data();
     int* __restrict o1 = o0 + width;
@@ -65,49 +66,114 @@ void averageInto(QImage& view, const PixelPlane& plane, const Axis& xs, const Ax
     const int last = plane.width - 1;
     for (int x = 0; x < width; ++x) {
         const int first = xs.first[static_cast<std::size_t>(x)] - plane.x0;
-        o0[x] = first * Channels;
-        o1[x] = std::min(first + 1, last) * Channels;
-        o2[x] = std::min(first + 2, last) * Channels;
+        o0[x] = first;
+        o1[x] = std::min(first + 1, last);
+        o2[x] = std::min(first + 2, last);
     }
     const std::uint16_t* __restrict w0 = xs.w0.data();
     const std::uint16_t* __restrict w1 = xs.w1.data();
     const std::uint16_t* __restrict w2 = xs.w2.data();
-    slots.resize(4 * static_cast<std::size_t>(values));
+    slots.resize(4 * static_cast<std::size_t>(width));
     std::array<int, 4> slotRow{-1, -1, -1, -1};
     const auto averagedRow = [&](int planeRow) -> const std::uint16_t* {
         const std::size_t slot = static_cast<std::size_t>(planeRow & 3);
-        std::uint16_t* __restrict out = slots.data() + slot * static_cast<std::size_t>(values);
+        std::uint16_t* __restrict out = slots.data() + slot * static_cast<std::size_t>(width);
         if (slotRow[slot] != planeRow) {
             slotRow[slot] = planeRow;
             const std::uint8_t* __restrict source = plane.row(std::min(planeRow, plane.y0 + plane.height - 1));
-            for (int x = 0; x < width; ++x) {
-                const int a = w0[x], b = w1[x], c = w2[x];
-                const int i = o0[x], j = o1[x], k = o2[x];
-                for (int ch = 0; ch < Channels; ++ch)
-                    out[x * Channels + ch] =
-                        static_cast<std::uint16_t>(a * source[i + ch] + b * source[j + ch] + c * source[k + ch]);
+            if (xs.threeTaps) {
+                for (int x = 0; x < width; ++x)
+                    out[x] = static_cast<std::uint16_t>(w0[x] * source[o0[x]] + w1[x] * source[o1[x]] + w2[x] * source[o2[x]]);
+            } else {
+                for (int x = 0; x < width; ++x)
+                    out[x] = static_cast<std::uint16_t>(w0[x] * source[o0[x]] + w1[x] * source[o1[x]]);
             }
         }
         return out;
     };
 
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(values));
-    std::uint8_t* __restrict line = buffer.data();
     for (std::size_t y = 0; y < ys.first.size(); ++y) {
         const int first = ys.first[y];
         const std::uint32_t a = ys.w0[y], b = ys.w1[y], c = ys.w2[y];
         const std::uint16_t* __restrict r0 = averagedRow(first);
         const std::uint16_t* __restrict r1 = b ? averagedRow(first + 1) : r0;
         const std::uint16_t* __restrict r2 = c ? averagedRow(first + 2) : r0;
-        for (int i = 0; i < values; ++i)
-            line[i] = static_cast<std::uint8_t>((a * r0[i] + b * r1[i] + c * r2[i] + 32768) >> 16);
         auto* __restrict out = reinterpret_cast<std::uint32_t*>(view.scanLine(static_cast<int>(y)));
-        if constexpr (Channels == 1) {
+        if (c) {
             for (int x = 0; x < width; ++x)
-                out[x] = opaque | std::uint32_t{line[x]} * 0x010101u;
+                out[x] = opaque | ((a * r0[x] + b * r1[x] + c * r2[x] + 32768) >> 16) * 0x010101u;
         } else {
             for (int x = 0; x < width; ++x)
-                out[x] = opaque | std::uint32_t{line[3 * x]} << 16 | std::uint32_t{line[3 * x + 1]} << 8 | line[3 * x + 2];
+                out[x] = opaque | ((a * r0[x] + b * r1[x] + 32768) >> 16) * 0x010101u;
+        }
+    }
+}
+
+// The colour case of averageInto, with the three channels of a pixel in 16-bit lanes of one
+// 64-bit word (R | G << 16 | B << 32), so each weight is applied to a pixel in one multiply.
+// A lane holds at most 255 * 256, so the lanes never carry into each other; each pass rounds
+// back to 8 bits per lane.
+void averageRgbInto(QImage& view, const PixelPlane& plane, const Axis& xs, const Axis& ys,
+                    std::vector<std::uint64_t>& slots)
+{
+    constexpr std::uint64_t lanes = 0x000000FF00FF00FFull;
+    constexpr std::uint64_t half = 0x0000008000800080ull;
+    const int width = static_cast<int>(xs.first.size());
+    const int spanFirst = xs.lowest - plane.x0;
+    const int spanLength = std::min(xs.highest + 2, plane.x0 + plane.width) - xs.lowest;
+    std::vector<int> offsets(static_cast<std::size_t>(width) * 3);
+    int* __restrict o0 = offsets.data();
+    int* __restrict o1 = o0 + width;
+    int* __restrict o2 = o1 + width;
+    for (int x = 0; x < width; ++x) {
+        const int first = xs.first[static_cast<std::size_t>(x)] - xs.lowest;
+        o0[x] = first;
+        o1[x] = std::min(first + 1, spanLength - 1);
+        o2[x] = std::min(first + 2, spanLength - 1);
+    }
+    const std::uint16_t* __restrict w0 = xs.w0.data();
+    const std::uint16_t* __restrict w1 = xs.w1.data();
+    const std::uint16_t* __restrict w2 = xs.w2.data();
+    std::vector<std::uint64_t> spread(static_cast<std::size_t>(spanLength));
+    slots.resize(4 * static_cast<std::size_t>(width));
+    std::array<int, 4> slotRow{-1, -1, -1, -1};
+    const auto averagedRow = [&](int planeRow) -> const std::uint64_t* {
+        const std::size_t slot = static_cast<std::size_t>(planeRow & 3);
+        std::uint64_t* __restrict out = slots.data() + slot * static_cast<std::size_t>(width);
+        if (slotRow[slot] != planeRow) {
+            slotRow[slot] = planeRow;
+            const std::uint8_t* __restrict source =
+                plane.row(std::min(planeRow, plane.y0 + plane.height - 1)) + 3 * spanFirst;
+            std::uint64_t* __restrict pixels = spread.data();
+            for (int i = 0; i < spanLength; ++i)
+                pixels[i] = source[3 * i] | std::uint64_t{source[3 * i + 1]} << 16 | std::uint64_t{source[3 * i + 2]} << 32;
+            if (xs.threeTaps) {
+                for (int x = 0; x < width; ++x)
+                    out[x] = ((w0[x] * pixels[o0[x]] + w1[x] * pixels[o1[x]] + w2[x] * pixels[o2[x]] + half) >> 8) & lanes;
+            } else {
+                for (int x = 0; x < width; ++x)
+                    out[x] = ((w0[x] * pixels[o0[x]] + w1[x] * pixels[o1[x]] + half) >> 8) & lanes;
+            }
+        }
+        return out;
+    };
+
+    for (std::size_t y = 0; y < ys.first.size(); ++y) {
+        const int first = ys.first[y];
+        const std::uint64_t a = ys.w0[y], b = ys.w1[y], c = ys.w2[y];
+        const std::uint64_t* __restrict r0 = averagedRow(first);
+        const std::uint64_t* __restrict r1 = b ? averagedRow(first + 1) : r0;
+        const std::uint64_t* __restrict r2 = c ? averagedRow(first + 2) : r0;
+        auto* __restrict out = reinterpret_cast<std::uint32_t*>(view.scanLine(static_cast<int>(y)));
+        const auto pack = [](std::uint64_t v) {
+            return opaque | static_cast<std::uint32_t>((v & 0xFF) << 16 | (v >> 8 & 0xFF00) | (v >> 32 & 0xFF));
+        };
+        if (c) {
+            for (int x = 0; x < width; ++x)
+                out[x] = pack(((a * r0[x] + b * r1[x] + c * r2[x] + half) >> 8) & lanes);
+        } else {
+            for (int x = 0; x < width; ++x)
+                out[x] = pack(((a * r0[x] + b * r1[x] + half) >> 8) & lanes);
         }
     }
 }
@@ -124,8 +190,10 @@ void fillBackground(QImage& view, const QSize& drawn)
 
 int reductionFor(double zoom)
 {
+    // The level nearest in size to the zoomed frame: what is left to do is a change of size
+    // by at most sqrt(2) either way, and the level has no more than twice the view's pixels.
     int k = 0;
-    while (k < 30 && std::ldexp(zoom, k + 1) <= 1.0)
+    while (k < 30 && std::ldexp(zoom, k + 1) <= std::sqrt(0.5) * 2)
         ++k;
     return k;
 }
@@ -186,9 +254,9 @@ void FrameRenderer::renderAveraged(const QonImage& image, const ViewMapping& map
     const PixelPlane plane = k == 0 ? PixelPlane::of(image)
                                     : level_.window(image, k, xs.lowest, ys.lowest, xs.highest + 1, ys.highest + 1);
     if (plane.channels == 3)
-        averageInto<3>(view_, plane, xs, ys, rows_);
+        averageRgbInto(view_, plane, xs, ys, rgbRows_);
     else
-        averageInto<1>(view_, plane, xs, ys, rows_);
+        averageInto(view_, plane, xs, ys, rows_);
 }
 
 } // namespace qon

@@ -15,8 +15,8 @@ inline constexpr QRgb viewBackground = 0xFF404040u;
 // Draws the frame into a view-sized RGB32 image, straight from the frame's buffer: only the
 // pixels of the view are computed, so the cost follows the view, not the frame. At zoom 1 and
 // above each source pixel is a sharp block (nearest neighbour). Below 1 each view pixel is the
-// mean of the source area it covers (area averaging), taken from the frame itself down to
-// zoom 1/2 and from a reduced level below that, so fine detail blends instead of aliasing.
+// mean of the area it covers (area averaging) on the frame itself down to zoom 1/sqrt(2), and
+// on the reduced level nearest in size below that, so fine detail blends instead of aliasing.
 class FrameRenderer {
 public:
     // The view (mapping.viewSize): the frame where it lies, background elsewhere. The image
@@ -31,11 +31,12 @@ private:
 
     QImage view_;
     ReducedLevel level_;
-    std::vector<std::uint16_t> rows_; // horizontally averaged rows, see renderAveraged
+    // Horizontally averaged rows, grey and colour.
+    std::vector<std::uint16_t> rows_;
+    std::vector<std::uint64_t> rgbRows_;
 };
 
-// The reduction 2^-k for drawing at `zoom` < 1: the smallest level still at least as large
-// as the zoomed frame, so what is left to average is a reduction by at most 2.
+// The reduction 2^-k for drawing at `zoom` < 1: the level nearest in size to the zoomed frame.
 int reductionFor(double zoom);
 
 } // namespace qon
