@@ -276,8 +276,9 @@ TEST_F(DisplayTest, AScopeMarksTheScanLineWhereTheMiddleRowIsDrawn)
         display.verticalScrollBar()->setValue(c.scrollY);
         const QImage image = shot();
         const int width = c.width < 0 ? display.viewSize().width() : c.width;
+        EXPECT_NE(qon::scope::scanLineColourAt(0), qon::scope::scanLineColourAt(4)) << "dashed";
         for (const int x : {0, width / 2, width - 1}) {
-            EXPECT_EQ(image.pixel(x, c.scanY), qon::scope::scanLineColour) << x;
+            EXPECT_EQ(image.pixel(x, c.scanY), qon::scope::scanLineColourAt(x)) << x;
             EXPECT_EQ(image.pixel(x, 0), qon::scope::monoTraceColour) << x;
             EXPECT_EQ(image.pixel(x, c.belowRow), grey(0)) << x;
         }

@@ -13,6 +13,11 @@ QRgb channelColour(int channel)
     return colours[channel];
 }
 
+QRgb scanLineColourAt(int viewColumn)
+{
+    return (viewColumn / 4) % 2 == 0 ? 0xFFFFFFFFu : 0xFF000000u;
+}
+
 int tracedRow(const QonImage& image)
 {
     return image.ImageHeight() / 2;
@@ -36,7 +41,8 @@ void draw(QImage& view, const QonImage& image, const ViewMapping& mapping)
     const double scanY = std::floor((row + 0.5) * mapping.zoom) - mapping.scroll.y();
     if (scanY >= 0 && scanY < mapping.drawnSize().height()) {
         auto* line = reinterpret_cast<QRgb*>(view.scanLine(static_cast<int>(scanY)));
-        std::fill(line, line + width, scanLineColour);
+        for (int x = 0; x < width; ++x)
+            line[x] = scanLineColourAt(x);
     }
 
     const std::uint8_t* pixels = image.row(row);

@@ -14,7 +14,8 @@ class QonImage;
 // frame has one trace per channel.
 namespace scope {
 
-inline constexpr QRgb scanLineColour = 0xFFFF00FFu;
+// The scan line is dashed white and black, 4 pixels each, so it shows on any frame.
+QRgb scanLineColourAt(int viewColumn);
 inline constexpr QRgb monoTraceColour = 0xFFFFFF00u;
 // Trace colour of channel 0 (R), 1 (G) or 2 (B) of a colour frame.
 QRgb channelColour(int channel);
