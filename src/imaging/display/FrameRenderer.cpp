@@ -109,12 +109,12 @@ void averageInto(QImage& view, const PixelPlane& plane, const Axis& xs, const Ax
     }
 }
 
-// The colour case of averageInto, with the three channels of a pixel in 16-bit lanes of one
-// 64-bit word (R | G << 16 | B << 32), so each weight is applied to a pixel in one multiply.
-// A lane holds at most 255 * 256, so the lanes never carry into each other; each pass rounds
-// back to 8 bits per lane.
+// The colour case of averageInto. Horizontally the three channels of a pixel are 16-bit lanes
+// of one 64-bit word (R | G << 16 | B << 32), so each weight is applied to a pixel in one
+// multiply; a lane holds at most 255 * 256, so lanes never carry into each other. Each pass
+// rounds back to 8 bits per lane.
 void averageRgbInto(QImage& view, const PixelPlane& plane, const Axis& xs, const Axis& ys,
-                    std::vector<std::uint64_t>& slots)
+                    std::vector<std::uint16_t>& slots)
 {
     constexpr std::uint64_t lanes = 0x000000FF00FF00FFull;
     constexpr std::uint64_t half = 0x0000008000800080ull;
@@ -135,11 +135,14 @@ void averageRgbInto(QImage& view, const PixelPlane& plane, const Axis& xs, const
     const std::uint16_t* __restrict w1 = xs.w1.data();
     const std::uint16_t* __restrict w2 = xs.w2.data();
     std::vector<std::uint64_t> spread(static_cast<std::size_t>(spanLength));
-    slots.resize(4 * static_cast<std::size_t>(width));
+    // Four lanes (R, G, B, unused) of 16 bits per pixel, written as one word.
+    const std::size_t slotValues = 4 * static_cast<std::size_t>(width);
+    slots.resize(4 * slotValues);
     std::array<int, 4> slotRow{-1, -1, -1, -1};
-    const auto averagedRow = [&](int planeRow) -> const std::uint64_t* {
+    const auto averagedRow = [&](int planeRow) -> const std::uint16_t* {
         const std::size_t slot = static_cast<std::size_t>(planeRow & 3);
-        std::uint64_t* __restrict out = slots.data() + slot * static_cast<std::size_t>(width);
+        std::uint16_t* __restrict out = slots.data() + slot * slotValues;
+        const auto put = [&](int x, std::uint64_t value) { std::memcpy(out + 4 * x, &value, sizeof value); };
         if (slotRow[slot] != planeRow) {
             slotRow[slot] = planeRow;
             const std::uint8_t* __restrict source =
@@ -149,32 +152,35 @@ void averageRgbInto(QImage& view, const PixelPlane& plane, const Axis& xs, const
                 pixels[i] = source[3 * i] | std::uint64_t{source[3 * i + 1]} << 16 | std::uint64_t{source[3 * i + 2]} << 32;
             if (xs.threeTaps) {
                 for (int x = 0; x < width; ++x)
-                    out[x] = ((w0[x] * pixels[o0[x]] + w1[x] * pixels[o1[x]] + w2[x] * pixels[o2[x]] + half) >> 8) & lanes;
+                    put(x, ((w0[x] * pixels[o0[x]] + w1[x] * pixels[o1[x]] + w2[x] * pixels[o2[x]] + half) >> 8) & lanes);
             } else {
                 for (int x = 0; x < width; ++x)
-                    out[x] = ((w0[x] * pixels[o0[x]] + w1[x] * pixels[o1[x]] + half) >> 8) & lanes;
+                    put(x, ((w0[x] * pixels[o0[x]] + w1[x] * pixels[o1[x]] + half) >> 8) & lanes);
             }
         }
         return out;
     };
 
+    // The vertical pass works on the 16-bit lanes one by one, which the compiler vectorises.
+    std::vector<std::uint16_t> buffer(4 * static_cast<std::size_t>(width));
+    std::uint16_t* __restrict line = buffer.data();
     for (std::size_t y = 0; y < ys.first.size(); ++y) {
         const int first = ys.first[y];
-        const std::uint64_t a = ys.w0[y], b = ys.w1[y], c = ys.w2[y];
-        const std::uint64_t* __restrict r0 = averagedRow(first);
-        const std::uint64_t* __restrict r1 = b ? averagedRow(first + 1) : r0;
-        const std::uint64_t* __restrict r2 = c ? averagedRow(first + 2) : r0;
-        auto* __restrict out = reinterpret_cast<std::uint32_t*>(view.scanLine(static_cast<int>(y)));
-        const auto pack = [](std::uint64_t v) {
-            return opaque | static_cast<std::uint32_t>((v & 0xFF) << 16 | (v >> 8 & 0xFF00) | (v >> 32 & 0xFF));
-        };
+        const std::uint32_t a = ys.w0[y], b = ys.w1[y], c = ys.w2[y];
+        const std::uint16_t* __restrict r0 = averagedRow(first);
+        const std::uint16_t* __restrict r1 = b ? averagedRow(first + 1) : r0;
+        const std::uint16_t* __restrict r2 = c ? averagedRow(first + 2) : r0;
+        const int values = 4 * width;
         if (c) {
-            for (int x = 0; x < width; ++x)
-                out[x] = pack(((a * r0[x] + b * r1[x] + c * r2[x] + half) >> 8) & lanes);
+            for (int i = 0; i < values; ++i)
+                line[i] = static_cast<std::uint16_t>((a * r0[i] + b * r1[i] + c * r2[i] + 128) >> 8);
         } else {
-            for (int x = 0; x < width; ++x)
-                out[x] = pack(((a * r0[x] + b * r1[x] + half) >> 8) & lanes);
+            for (int i = 0; i < values; ++i)
+                line[i] = static_cast<std::uint16_t>((a * r0[i] + b * r1[i] + 128) >> 8);
         }
+        auto* __restrict out = reinterpret_cast<std::uint32_t*>(view.scanLine(static_cast<int>(y)));
+        for (int x = 0; x < width; ++x)
+            out[x] = opaque | std::uint32_t{line[4 * x]} << 16 | std::uint32_t{line[4 * x + 1]} << 8 | line[4 * x + 2];
     }
 }
 
