@@ -71,9 +71,6 @@ void reduceRows(const QonImage& image, const Taps& columns, const Taps& rows, st
         for (int x = 0; x < width; ++x) {
             const int i = a[x];
             const int j = b[x];
-            // The taps skip along the rows faster than the hardware prefetcher ramps up.
-            __builtin_prefetch(top + i + 1024);
-            __builtin_prefetch(bottom + i + 1024);
             for (int c = 0; c < Channels; ++c)
                 out[c] = static_cast<std::uint8_t>((top[i + c] + top[j + c] + bottom[i + c] + bottom[j + c] + 2) >> 2);
             out += Channels;
