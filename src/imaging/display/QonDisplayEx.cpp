@@ -13,6 +13,7 @@
 #include <cmath>
 
 namespace qon {
+
 QonDisplayEx::QonDisplayEx(QWidget* parent)
     : IQonDisplayEx(parent),
       horizontal_(new QScrollBar(Qt::Horizontal, this)),
@@ -102,6 +103,9 @@ void QonDisplayEx::layOutScrollBars()
     vertical_->setRange(0, std::max(0, content.height() - viewSize_.height()));
     horizontal_->setPageStep(std::max(1, viewSize_.width()));
     vertical_->setPageStep(std::max(1, viewSize_.height()));
+    // When a bar comes or goes the view changes shape, corner included: repaint it all.
+    if (horizontal_->isVisibleTo(this) != needH || vertical_->isVisibleTo(this) != needV)
+        update();
     horizontal_->setVisible(needH);
     vertical_->setVisible(needV);
 }
