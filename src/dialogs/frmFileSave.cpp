@@ -4,7 +4,9 @@
 #include "toolkit/DirListBox.h"
 #include "toolkit/DriveListBox.h"
 #include "toolkit/FileListBox.h"
+#include "toolkit/FolderBrowsing.h"
 #include "toolkit/MessageBoxes.h"
+#include "toolkit/Placement.h"
 #include "toolkit/ToolkitError.h"
 
 #include <QCoreApplication>
@@ -13,18 +15,6 @@
 #include <QPushButton>
 
 namespace qon {
-namespace {
-
-template <class Control>
-Control* place(Control* control, const char* name, int x, int y, int width, int height)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(x, y, width, height);
-    return control;
-}
-
-} // namespace
-
 frmFileSave::frmFileSave(IMessageBoxes& messages, QWidget* parent, DriveProvider drives)
     : QDialog(parent), messages_(messages)
 {
@@ -83,22 +73,12 @@ void frmFileSave::Form_Load()
 
 void frmFileSave::drvFile_Change()
 {
-    try {
-        dirFile->setPath(rootOfDrive(drvFile->Drive()));
-    } catch (const ToolkitError& error) {
-        messages_.show(this, MessageIcon::None, QCoreApplication::applicationName(), error.messageText());
-        // Raises Change again, so the lists end at the root of the restored drive.
-        drvFile->setDrive(drvFile->driveOf(dirFile->path()));
-    }
+    showRootOfSelectedDrive(*drvFile, *dirFile, [this](const ToolkitError& error) { showFolderError(error); });
 }
 
 void frmFileSave::dirFile_Change()
 {
-    try {
-        filFile->setPath(dirFile->path());
-    } catch (const ToolkitError&) {
-        filFile->clear();
-    }
+    listFilesOfFolder(*dirFile, *filFile);
 }
 
 void frmFileSave::filFile_Click()

@@ -4,7 +4,9 @@
 #include "toolkit/DirListBox.h"
 #include "toolkit/DriveListBox.h"
 #include "toolkit/FileListBox.h"
+#include "toolkit/FolderBrowsing.h"
 #include "toolkit/MessageBoxes.h"
+#include "toolkit/Placement.h"
 #include "toolkit/ToolkitError.h"
 
 #include <QDir>
@@ -26,21 +28,12 @@ frmSelectVideoConfFile::frmSelectVideoConfFile(IMessageBoxes& messages, QWidget*
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(533, 317);
 
-    Label1 = new QLabel(QStringLiteral("KRT508PN/KRT5081/KRT5084/KRT5096用ビデオ設定ファイルを選択してください。"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(16, 8, 497, 17);
-    drvConfFile = new DriveListBox(this, std::move(drives));
-    drvConfFile->setObjectName(QStringLiteral("drvConfFile"));
-    drvConfFile->setGeometry(8, 32, 257, 20);
-    dirConfFile = new DirListBox(this);
-    dirConfFile->setObjectName(QStringLiteral("dirConfFile"));
-    dirConfFile->setGeometry(8, 56, 257, 216);
-    filConfFile = new FileListBox(this);
-    filConfFile->setObjectName(QStringLiteral("filConfFile"));
-    filConfFile->setGeometry(272, 56, 257, 222);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(392, 288, 137, 25);
+    Label1 = place(new QLabel(QStringLiteral("KRT508PN/KRT5081/KRT5084/KRT5096用ビデオ設定ファイルを選択してください。"), this),
+                   "Label1", 16, 8, 497, 17);
+    drvConfFile = place(new DriveListBox(this, std::move(drives)), "drvConfFile", 8, 32, 257, 20);
+    dirConfFile = place(new DirListBox(this), "dirConfFile", 8, 56, 257, 216);
+    filConfFile = place(new FileListBox(this), "filConfFile", 272, 56, 257, 222);
+    cmdOK = place(new QPushButton(QStringLiteral("OK"), this), "cmdOK", 392, 288, 137, 25);
     cmdOK->setAutoDefault(false);
 
     connect(drvConfFile, &DriveListBox::Change, this, &frmSelectVideoConfFile::drvConfFile_Change);
@@ -92,22 +85,13 @@ void frmSelectVideoConfFile::startAtPlatformFolder()
 
 void frmSelectVideoConfFile::drvConfFile_Change()
 {
-    try {
-        dirConfFile->setPath(rootOfDrive(drvConfFile->Drive()));
-    } catch (const ToolkitError& error) {
-        messages_.show(this, MessageIcon::Warning, QStringLiteral("エラー"), error.messageText());
-        // Raises Change again, so the lists end at the root of the restored drive.
-        drvConfFile->setDrive(drvConfFile->driveOf(dirConfFile->path()));
-    }
+    showRootOfSelectedDrive(*drvConfFile, *dirConfFile,
+                            [this](const ToolkitError& error) { showFolderError(error); });
 }
 
 void frmSelectVideoConfFile::dirConfFile_Change()
 {
-    try {
-        filConfFile->setPath(dirConfFile->path());
-    } catch (const ToolkitError&) {
-        filConfFile->clear();
-    }
+    listFilesOfFolder(*dirConfFile, *filConfFile);
 }
 
 void frmSelectVideoConfFile::cmdOK_Click()

@@ -8,6 +8,7 @@
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "imaging/display/QonDisplayEx.h"
 #include "main_window/ContinueOnError.h"
+#include "toolkit/Placement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,14 +25,6 @@ namespace qon {
 namespace {
 
 const QString openFailedPrefix = QStringLiteral("ビデオデバイスのオープンに失敗しました｡ (");
-
-template <class Control>
-Control* place(Control* control, const char* name, int x, int y, int width, int height)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(x, y, width, height);
-    return control;
-}
 
 QPushButton* button(QWidget* parent, const QString& text, const char* name, int x, int y, int width, int height)
 {

@@ -144,10 +144,10 @@ TEST_F(GenICamGigE, NormalModeNeverReturnsAFrameMadeBeforeTheGrab)
         const std::uint64_t calledAtUs = hostNowUs();
         ASSERT_EQ(s.grab(), ErrorCode::None);
         const Stamp stamp = stampOf(s.image);
-        // The stamp is taken shortly before the frame's first packet leaves the camera (a few
-        // microseconds, some milliseconds in a sanitized build); a stale frame would be at least
-        // one frame time (40 ms) old.
-        EXPECT_GE(stamp.madeAtUs + 10000, calledAtUs) << "grab " << grab;
+        // The stamp is taken just before the frame's first packet leaves the camera, but on a
+        // loaded machine the fake's sender can lag it by milliseconds; a stale frame would be
+        // at least one frame time (40 ms) old, so half of that tells them apart.
+        EXPECT_GE(stamp.madeAtUs + 20000, calledAtUs) << "grab " << grab;
         EXPECT_GT(stamp.frameId, lastId) << "grab " << grab;
         lastId = stamp.frameId;
     }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qon {
+
+class QonImage;
+
+// A view of 8-bit pixels, 1 (grey) or 3 (R, G, B) channels per pixel. `x0`/`y0` is where the
+// first stored pixel lies in the full plane, which may be larger than what is stored.
+struct PixelPlane {
+    const std::uint8_t* data = nullptr;
+    std::size_t stride = 0;
+    int channels = 1;
+    int x0 = 0, y0 = 0;          // first stored pixel
+    int width = 0, height = 0;   // stored pixels
+    int fullWidth = 0, fullHeight = 0;
+
+    static PixelPlane of(const QonImage& image);
+    const std::uint8_t* row(int y) const { return data + stride * static_cast<std::size_t>(y - y0); }
+};
+
+// A frame reduced by 2^k in both axes, for smooth drawing below zoom 1. Each reduced pixel is
+// the mean of the 2 x 2 source pixels at the middle of its 2^k x 2^k footprint (for k = 1 the
+// footprint itself), which removes pixel-level detail, the worst source of aliasing, and
+// reads only four pixels however far the frame is reduced. Only a window of the reduced frame is built, and
+// the work is four reads per reduced pixel whatever the frame's size, so the cost follows the
+// view. The window is kept and reused until the frame, k or the window changes.
+class ReducedLevel {
+public:
+    // The reduced pixels [x0, x1) x [y0, y1) of `image` at 2^-k (k >= 1), built or reused.
+    const PixelPlane& window(const QonImage& image, int k, int x0, int y0, int x1, int y1);
+    void clear();
+
+private:
+    struct Key {
+        const QonImage* image = nullptr;
+        std::uint64_t serial = 0;
+        int k = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key key_;
+    std::vector<std::uint8_t> pixels_;
+    PixelPlane plane_;
+};
+
+// Reduced size of `length` source pixels at 2^-k, never 0 for a non-empty source.
+int reducedLength(int length, int k);
+
+} // namespace qon

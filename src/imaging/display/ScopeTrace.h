@@ -1,0 +1,34 @@
+#pragma once
+
+#include "imaging/display/ViewMapping.h"
+
+#include <QImage>
+
+namespace qon {
+
+class QonImage;
+
+// The AScope overlay: the pixel values of the frame's middle row, plotted across the view in
+// step with the image columns as they are drawn (same zoom, same scroll), 0 at the bottom of
+// the view and 255 at the top. The middle row itself is marked where it is drawn. A colour
+// frame has one trace per channel.
+namespace scope {
+
+// The scan line is dashed white and black, 4 pixels each, so it shows on any frame.
+QRgb scanLineColourAt(int viewColumn);
+inline constexpr QRgb monoTraceColour = 0xFFFFFF00u;
+// Trace colour of channel 0 (R), 1 (G) or 2 (B) of a colour frame.
+QRgb channelColour(int channel);
+
+// The frame row the overlay follows.
+int tracedRow(const QonImage& image);
+// View row at which `value` is plotted in a view `viewHeight` pixels high.
+int plotRow(int value, int viewHeight);
+
+// Draws the overlay onto the rendered view (mapping.viewSize, RGB32). Each column gets the
+// vertical run from the previous column's level to its own, so the trace is unbroken and
+// every column's own level is drawn exactly.
+void draw(QImage& view, const QonImage& image, const ViewMapping& mapping);
+
+} // namespace scope
+} // namespace qon
