@@ -41,7 +41,7 @@ TEST(DeviceThread, AStuckJobCostsTheCallerOnlyItsDeadlineAndHoldsBackTheNextJob)
     EXPECT_FALSE(secondRan);
 
     release.set_value();
-    thread.waitIdle();
+    // Starts once the stuck job has ended.
     EXPECT_EQ(thread.run([] { return ErrorCode::None; }, DeviceThread::Clock::now() + 60s), ErrorCode::None);
     EXPECT_FALSE(secondRan);
 }

@@ -256,12 +256,20 @@ TEST_F(GenICamGigE, ALostCameraTimesOutThenIsReportedLostAndCanBeReopenedWhenBac
     ASSERT_TRUE(reportedLost);
     EXPECT_EQ(s.grab(), ErrorCode::DeviceLost);
     EXPECT_EQ(s.camera.setTriggerMode(TriggerMode::Normal), ErrorCode::DeviceLost);
+    const auto closing = Clock::now();
     s.camera.close();
+    // Generous: this only catches a close that waits out the library's retries (seconds).
+    EXPECT_LT(Clock::now() - closing, 1s);
 
-    EXPECT_EQ(s.open(byAddress("Mono8", timeoutMs)), ErrorCode::DeviceNotFound);
+    // The old connection is still being released in the background for a few seconds; opening
+    // meanwhile waits TimeoutMs for that, then reports the camera busy.
+    const ErrorCode whileGone = s.open(byAddress("Mono8", timeoutMs));
+    EXPECT_TRUE(whileGone == ErrorCode::DeviceBusy || whileGone == ErrorCode::DeviceNotFound)
+        << static_cast<int>(whileGone);
     GigEFake back;
     ASSERT_TRUE(back.running());
-    ASSERT_EQ(s.open(byAddress("Mono8", timeoutMs)), ErrorCode::None);
+    // A TimeoutMs long enough for the old release to end first.
+    ASSERT_EQ(s.open(byAddress("Mono8", 15000)), ErrorCode::None);
     EXPECT_EQ(s.grab(), ErrorCode::None);
     // Before the camera goes, or closing would wait for a camera that no longer answers.
     s.camera.close();

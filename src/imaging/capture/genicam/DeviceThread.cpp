@@ -28,12 +28,6 @@ ErrorCode DeviceThread::run(Job job, Clock::time_point deadline)
     return result_;
 }
 
-void DeviceThread::waitIdle()
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
-}
-
 void DeviceThread::loop()
 {
     std::unique_lock lock(mutex_);

@@ -29,8 +29,6 @@ public:
     // The job's result; Timeout when the job could not start (an earlier one still running) or
     // finish before `deadline`.
     ErrorCode run(Job job, Clock::time_point deadline);
-    // Returns once no job is running.
-    void waitIdle();
 
 private:
     void loop();

@@ -5,6 +5,7 @@
 #include "imaging/capture/genicam/DeviceThread.h"
 #include "imaging/capture/genicam/FrameCopy.h"
 #include "imaging/capture/genicam/GenICamConfig.h"
+#include "imaging/capture/genicam/GenICamTeardown.h"
 
 #include <arv.h>
 
@@ -116,6 +117,46 @@ ArvDevice* openById(std::string id, GError** error)
     return arv_open_device(id.c_str(), error);
 }
 
+// Which trigger features the camera has, found when it is opened.
+struct TriggerFeatures {
+    bool modes = false;
+    bool selector = false;
+    bool software = false;
+};
+
+ErrorCode setString(ArvCamera* camera, const char* feature, const char* value)
+{
+    GError* error = nullptr;
+    arv_camera_set_string(camera, feature, value, &error);
+    return takeFeatureError(error);
+}
+
+// Runs on the device thread once the camera is open, so it uses only what it is given: a job
+// stuck on a silent camera may still run after the camera is closed.
+ErrorCode applyTriggerMode(ArvCamera* camera, const GenICamConfig& config, TriggerFeatures triggers,
+                           TriggerMode target)
+{
+    if (target == TriggerMode::Normal && config.frameRate) {
+        // The library's frame-rate call turns the frame trigger off as a side effect, so it
+        // comes before any trigger setting.
+        GError* error = nullptr;
+        arv_camera_set_frame_rate(camera, *config.frameRate, &error);
+        if (error)
+            return takeFeatureError(error);
+    }
+    if (!triggers.modes)
+        return ErrorCode::None;
+    if (triggers.selector)
+        if (const ErrorCode code = setString(camera, "TriggerSelector", "FrameStart"); code != ErrorCode::None)
+            return code;
+    if (target == TriggerMode::Normal)
+        return setString(camera, "TriggerMode", "Off");
+    const char* source = target == TriggerMode::Internal ? "Software" : config.externalTriggerSource.c_str();
+    if (const ErrorCode code = setString(camera, "TriggerSource", source); code != ErrorCode::None)
+        return code;
+    return setString(camera, "TriggerMode", "On");
+}
+
 } // namespace
 
 struct GenICamCamera::Impl {
@@ -126,17 +167,16 @@ struct GenICamCamera::Impl {
     gulong lostHandler = 0;
     std::shared_ptr<LostFlag> lost;
     std::unique_ptr<DeviceThread> thread;
-    bool hasTriggers = false;
-    bool hasTriggerSelector = false;
-    bool hasSoftwareTrigger = false;
+    // The last job did not end by its deadline: it may still be waiting on a silent camera.
+    bool jobTimedOut = false;
+    TriggerFeatures triggers;
     TriggerMode mode = TriggerMode::Normal;
 
     bool isLost() const { return lost && lost->lost; }
     ErrorCode connect();
     ErrorCode configure();
     ErrorCode startStream();
-    ErrorCode applyTriggerMode(TriggerMode target);
-    ErrorCode setString(const char* feature, const char* value);
+    ErrorCode runJob(DeviceThread::Job job, Clock::time_point deadline);
     void drain();
     ErrorCode waitForFrame(QonImage& image, std::uint64_t calledAtNs, Clock::time_point deadline);
     void release();
@@ -227,49 +267,24 @@ ErrorCode GenICamCamera::Impl::configure()
     if (config.frameRate && !arv_camera_is_frame_rate_available(camera, nullptr))
         return ErrorCode::FeatureRefused;
 
-    hasTriggers = arv_camera_is_feature_available(camera, "TriggerMode", nullptr)
-                  && arv_camera_is_feature_available(camera, "TriggerSource", nullptr);
-    if (hasTriggers) {
-        hasTriggerSelector =
-            arv_camera_is_enumeration_entry_available(camera, "TriggerSelector", "FrameStart", nullptr);
-        hasSoftwareTrigger = arv_camera_is_enumeration_entry_available(camera, "TriggerSource", "Software", nullptr)
-                             && arv_camera_is_feature_available(camera, "TriggerSoftware", nullptr);
+    triggers.modes = arv_camera_is_feature_available(camera, "TriggerMode", nullptr)
+                     && arv_camera_is_feature_available(camera, "TriggerSource", nullptr);
+    if (triggers.modes) {
+        triggers.selector = arv_camera_is_enumeration_entry_available(camera, "TriggerSelector", "FrameStart", nullptr);
+        triggers.software = arv_camera_is_enumeration_entry_available(camera, "TriggerSource", "Software", nullptr)
+                            && arv_camera_is_feature_available(camera, "TriggerSoftware", nullptr);
         if (!arv_camera_is_enumeration_entry_available(camera, "TriggerSource",
                                                        config.externalTriggerSource.c_str(), nullptr))
             return ErrorCode::FeatureRefused;
     }
-    return applyTriggerMode(TriggerMode::Normal);
+    return applyTriggerMode(camera, config, triggers, TriggerMode::Normal);
 }
 
-ErrorCode GenICamCamera::Impl::setString(const char* feature, const char* value)
+ErrorCode GenICamCamera::Impl::runJob(DeviceThread::Job job, Clock::time_point deadline)
 {
-    GError* error = nullptr;
-    arv_camera_set_string(camera, feature, value, &error);
-    return takeFeatureError(error);
-}
-
-// Runs on the device thread once the camera is open.
-ErrorCode GenICamCamera::Impl::applyTriggerMode(TriggerMode target)
-{
-    if (target == TriggerMode::Normal && config.frameRate) {
-        // The library's frame-rate call turns the frame trigger off as a side effect, so it
-        // comes before any trigger setting.
-        GError* error = nullptr;
-        arv_camera_set_frame_rate(camera, *config.frameRate, &error);
-        if (error)
-            return takeFeatureError(error);
-    }
-    if (!hasTriggers)
-        return ErrorCode::None;
-    if (hasTriggerSelector)
-        if (const ErrorCode code = setString("TriggerSelector", "FrameStart"); code != ErrorCode::None)
-            return code;
-    if (target == TriggerMode::Normal)
-        return setString("TriggerMode", "Off");
-    const char* source = target == TriggerMode::Internal ? "Software" : config.externalTriggerSource.c_str();
-    if (const ErrorCode code = setString("TriggerSource", source); code != ErrorCode::None)
-        return code;
-    return setString("TriggerMode", "On");
+    const ErrorCode code = thread->run(std::move(job), deadline);
+    jobTimedOut = code == ErrorCode::Timeout;
+    return code;
 }
 
 ErrorCode GenICamCamera::Impl::startStream()
@@ -348,29 +363,21 @@ ErrorCode GenICamCamera::Impl::waitForFrame(QonImage& image, std::uint64_t calle
 
 void GenICamCamera::Impl::release()
 {
-    // A command stuck on a silent camera ends within the library's own retry time.
-    if (thread) {
-        thread->waitIdle();
-        thread.reset();
-    }
-    if (camera && stream && !isLost()) {
-        GError* error = nullptr;
-        arv_camera_stop_acquisition(camera, &error);
-        g_clear_error(&error);
-    }
-    if (stream) {
-        g_object_unref(stream);
-        stream = nullptr;
-    }
-    if (camera) {
-        if (lostHandler != 0)
-            g_signal_handler_disconnect(arv_camera_get_device(camera), lostHandler);
-        g_object_unref(camera);
-        camera = nullptr;
-    }
+    // A lost camera, or one a job is still waiting on, answers nothing until the library's
+    // retries run out (seconds); it is released in the background so closing returns at once.
+    // A camera that answers is released here, so that reopening it finds it free.
+    const bool silent = isLost() || jobTimedOut;
+    CameraObjects objects{std::move(thread), stream, camera, lostHandler, !silent};
+    if (silent)
+        GenICamTeardown::instance().releaseLater(std::move(objects));
+    else
+        GenICamTeardown::releaseNow(std::move(objects));
+    stream = nullptr;
+    camera = nullptr;
     lostHandler = 0;
     lost.reset();
-    hasTriggers = hasTriggerSelector = hasSoftwareTrigger = false;
+    jobTimedOut = false;
+    triggers = {};
     mode = TriggerMode::Normal;
 }
 
@@ -388,6 +395,11 @@ ErrorCode GenICamCamera::open(const DeviceConfig& device, const IniFile& ini)
     const GenICamConfig config = GenICamConfig::read(reader);
     if (reader.error() != ErrorCode::None)
         return reader.error();
+    // A camera closed while lost may still be releasing its connection; a new connection to it
+    // meanwhile would be cut by that teardown's last commands. Which camera a configuration
+    // reaches is known only once connected, so every pending teardown counts.
+    if (!GenICamTeardown::instance().waitIdle(Clock::now() + std::chrono::milliseconds(device.timeoutMs)))
+        return ErrorCode::DeviceBusy;
     impl_->device = device;
     impl_->config = config;
     ErrorCode code = impl_->connect();
@@ -412,7 +424,7 @@ std::int32_t GenICamCamera::deviceKind() const
 {
     if (!impl_->camera)
         return DeviceKind::None;
-    return impl_->hasTriggers ? DeviceKind::GenICamCamera : DeviceKind::NoTriggerModes;
+    return impl_->triggers.modes ? DeviceKind::GenICamCamera : DeviceKind::NoTriggerModes;
 }
 
 ErrorCode GenICamCamera::setTriggerMode(TriggerMode mode)
@@ -420,20 +432,20 @@ ErrorCode GenICamCamera::setTriggerMode(TriggerMode mode)
     Impl& d = *impl_;
     if (!d.camera)
         return ErrorCode::NotOpen;
-    if (mode != TriggerMode::Normal && (!d.hasTriggers || (mode == TriggerMode::Internal && !d.hasSoftwareTrigger)))
+    if (mode != TriggerMode::Normal && (!d.triggers.modes || (mode == TriggerMode::Internal && !d.triggers.software)))
         return ErrorCode::TriggerNotSupported;
     if (d.isLost())
         return ErrorCode::DeviceLost;
     const auto deadline = Clock::now() + std::chrono::milliseconds(d.device.timeoutMs);
-    const ErrorCode code = d.thread->run(
-        [&d, mode] {
+    const ErrorCode code = d.runJob(
+        [camera = d.camera, config = d.config, triggers = d.triggers, mode] {
             // Many cameras lock the trigger features while they stream.
             GError* error = nullptr;
-            arv_camera_stop_acquisition(d.camera, &error);
+            arv_camera_stop_acquisition(camera, &error);
             if (error)
                 return takeFeatureError(error);
-            const ErrorCode applied = d.applyTriggerMode(mode);
-            arv_camera_start_acquisition(d.camera, &error);
+            const ErrorCode applied = applyTriggerMode(camera, config, triggers, mode);
+            arv_camera_start_acquisition(camera, &error);
             return applied != ErrorCode::None ? applied : takeFeatureError(error);
         },
         deadline);
@@ -454,7 +466,7 @@ ErrorCode GenICamCamera::grab(QonImage& image)
     d.drain();
     if (d.mode == TriggerMode::Internal) {
         ArvCamera* camera = d.camera;
-        const ErrorCode fired = d.thread->run(
+        const ErrorCode fired = d.runJob(
             [camera] {
                 GError* error = nullptr;
                 arv_camera_software_trigger(camera, &error);
