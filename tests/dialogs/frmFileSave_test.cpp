@@ -2,6 +2,7 @@
 
 #include "support/Fakes.h"
 #include "support/ModalDriver.h"
+#include "support/Widgets.h"
 #include "toolkit/DirListBox.h"
 #include "toolkit/DriveListBox.h"
 #include "toolkit/FileListBox.h"
@@ -27,6 +28,7 @@ using qon::DriveListBox;
 using qon::FileListBox;
 using qon::frmFileSave;
 using qon::test::ModalDriver;
+using qon::test::child;
 
 // A left click as the user makes it, press and release, at `pos` of `widget`.
 void leftClick(QWidget* widget, QPoint pos)
@@ -59,19 +61,7 @@ protected:
     {
         dialog = std::make_unique<frmFileSave>(messages, nullptr, std::move(drives));
     }
-    template <class Widget>
-    static Widget* child(QDialog& d, const char* name)
-    {
-        return d.findChild<Widget*>(QString::fromLatin1(name));
-    }
-    static QStringList listed(QDialog& d)
-    {
-        QStringList names;
-        auto* files = child<FileListBox>(d, "filFile");
-        for (int i = 0; i < files->count(); ++i)
-            names << files->item(i)->text();
-        return names;
-    }
+    static QStringList listed(QDialog& d) { return qon::test::itemTexts(*child<FileListBox>(d, "filFile")); }
     // Shows the dialog; `step` runs inside it (see ModalDriver).
     void show(std::function<bool(QDialog&)> step)
     {

@@ -3,6 +3,7 @@
 #include "dialogs/frmSelectVideoConfFile.h"
 #include "support/Fakes.h"
 #include "support/ModalDriver.h"
+#include "support/Widgets.h"
 #include "toolkit/DirListBox.h"
 #include "toolkit/DriveListBox.h"
 #include "toolkit/FileListBox.h"
@@ -19,6 +20,7 @@ namespace {
 using qon::DirListBox;
 using qon::DriveListBox;
 using qon::FileListBox;
+using qon::test::child;
 
 TEST(PathRules, FolderAndNameJoinWithOneSeparator)
 {
@@ -59,18 +61,9 @@ protected:
         return std::make_unique<qon::frmSelectVideoConfFile>(messages, nullptr, folder,
                                                              [drives] { return drives; });
     }
-    template <class Widget>
-    static Widget* child(QDialog& dialog, const char* name)
-    {
-        return dialog.findChild<Widget*>(QString::fromLatin1(name));
-    }
     static QStringList files(QDialog& dialog)
     {
-        QStringList names;
-        auto* list = child<FileListBox>(dialog, "filConfFile");
-        for (int i = 0; i < list->count(); ++i)
-            names << list->item(i)->text();
-        return names;
+        return qon::test::itemTexts(*child<FileListBox>(dialog, "filConfFile"));
     }
     static void pick(QDialog& dialog, const QString& name)
     {
