@@ -24,7 +24,8 @@ namespace qon::bench {
 class CountingMessageBoxes final : public IMessageBoxes {
 public:
     explicit CountingMessageBoxes(int& shown) : shown_(shown) {}
-    void show(QWidget*, MessageIcon, const QString&, const QString&) override { ++shown_; }
+    using IMessageBoxes::show;
+    void show(QWidget*, MessageIcon, const QString&, const QString&, const QString&) override { ++shown_; }
 
 private:
     int& shown_;

@@ -19,6 +19,10 @@ public:
     virtual void Close() = 0;
     // 0 when the last Open or Grab succeeded, otherwise the error code.
     virtual void GetErrorCode(std::int32_t& code) = 0;
+    // What the control knows beyond the code of the last failed Open (the formats the camera
+    // offers, the address that does not answer, the program that holds the camera), as UTF-8
+    // text; empty when it knows nothing more or the last Open succeeded.
+    virtual void GetErrorDetail(std::string& text) = 0;
     virtual void GetDeviceKind(std::int32_t& kind) = 0;
     // 0 normal, 1 internal trigger, 2 external trigger.
     virtual void SetTriggerMode(std::int32_t mode) = 0;

@@ -79,6 +79,13 @@ void FakeVideo::GetErrorCode(std::int32_t& code)
     code = lastCode_;
 }
 
+void FakeVideo::GetErrorDetail(std::string& text)
+{
+    log_.add("video.GetErrorDetail");
+    failIf("GetErrorDetail");
+    text = lastCode_ != 0 ? openDetail : std::string();
+}
+
 void FakeVideo::GetDeviceKind(std::int32_t& kind)
 {
     log_.add("video.GetDeviceKind");
@@ -171,10 +178,11 @@ void FakeFileAccess::SaveImage(const QonImage&)
     failIf("SaveImage");
 }
 
-void RecordingMessageBoxes::show(QWidget*, MessageIcon icon, const QString& title, const QString& text)
+void RecordingMessageBoxes::show(QWidget*, MessageIcon icon, const QString& title, const QString& text,
+                                 const QString& details)
 {
     log_.add("message(" + toStd(title) + "|" + toStd(text) + ")");
-    shown.push_back({icon, title, text});
+    shown.push_back({icon, title, text, details});
     if (whileOpen)
         whileOpen();
 }

@@ -42,6 +42,7 @@ public:
     std::int32_t openCode = 0;
     std::int32_t grabCode = 0;
     std::int32_t deviceKind = 1;
+    std::string openDetail; // GetErrorDetail's text after a failed Open
     int imageWidth = 4;
     int imageHeight = 3;
     // Runs inside Grab, after the frame is written (to count or to spin an event loop).
@@ -52,6 +53,7 @@ public:
     void Open() override;
     void Close() override;
     void GetErrorCode(std::int32_t& code) override;
+    void GetErrorDetail(std::string& text) override;
     void GetDeviceKind(std::int32_t& kind) override;
     void SetTriggerMode(std::int32_t mode) override;
     void PrepareImage(QonImage& image) override;
@@ -111,12 +113,15 @@ public:
         MessageIcon icon;
         QString title;
         QString text;
+        QString details;
     };
     std::vector<Shown> shown;
     // Runs while the box is "open", e.g. a nested event loop.
     std::function<void()> whileOpen;
 
-    void show(QWidget* parent, MessageIcon icon, const QString& title, const QString& text) override;
+    using IMessageBoxes::show;
+    void show(QWidget* parent, MessageIcon icon, const QString& title, const QString& text,
+              const QString& details) override;
 
 private:
     CallLog& log_;

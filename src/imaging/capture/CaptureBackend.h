@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace qon {
@@ -22,6 +23,8 @@ public:
 
     // Opens the device that `device` and the back end's own section of `ini` describe.
     virtual ErrorCode open(const DeviceConfig& device, const IniFile& ini) = 0;
+    // After a failed open: what the back end knows beyond the code, for the user; may be empty.
+    virtual std::string errorDetail() const { return {}; }
     virtual void close() = 0;
     virtual std::int32_t deviceKind() const = 0;
     virtual ErrorCode setTriggerMode(TriggerMode mode) = 0;

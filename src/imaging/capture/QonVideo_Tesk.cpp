@@ -22,6 +22,7 @@ void QonVideo_Tesk::Open()
 {
     // Opening again without Close releases the device first rather than leaking it.
     Close();
+    lastDetail_.clear();
     lastError_ = openDevice();
 }
 
@@ -38,8 +39,10 @@ ErrorCode QonVideo_Tesk::openDevice()
     std::unique_ptr<CaptureBackend> backend = factory_(device.backend);
     if (!backend)
         return ErrorCode::UnknownBackend;
-    if (const ErrorCode opened = backend->open(device, ini); opened != ErrorCode::None)
+    if (const ErrorCode opened = backend->open(device, ini); opened != ErrorCode::None) {
+        lastDetail_ = backend->errorDetail();
         return opened;
+    }
     backend_ = std::move(backend);
     device_ = device;
     return ErrorCode::None;
@@ -56,6 +59,11 @@ void QonVideo_Tesk::Close()
 void QonVideo_Tesk::GetErrorCode(std::int32_t& code)
 {
     code = toInt(lastError_);
+}
+
+void QonVideo_Tesk::GetErrorDetail(std::string& text)
+{
+    text = lastDetail_;
 }
 
 void QonVideo_Tesk::GetDeviceKind(std::int32_t& kind)

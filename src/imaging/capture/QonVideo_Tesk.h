@@ -19,6 +19,7 @@ public:
     void Open() override;
     void Close() override;
     void GetErrorCode(std::int32_t& code) override;
+    void GetErrorDetail(std::string& text) override;
     void GetDeviceKind(std::int32_t& kind) override;
     void SetTriggerMode(std::int32_t mode) override;
     void PrepareImage(QonImage& image) override;
@@ -33,6 +34,7 @@ private:
     std::unique_ptr<CaptureBackend> backend_;
     DeviceConfig device_;
     ErrorCode lastError_ = ErrorCode::None;
+    std::string lastDetail_;
 };
 
 } // namespace qon
