@@ -58,6 +58,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -129,6 +130,8 @@ private:
     bool blnVideoOpen = false;
     QString strConfFilePath;
     std::int16_t intFreerun = 0;
+    // The window frame the last layout went by (none until the window system reports one).
+    QSize laidOutFrame_;
 };
 
 } // namespace qon

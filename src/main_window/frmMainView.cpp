@@ -1,6 +1,8 @@
 // The view: zoom buttons, the AScope switch and the layout that follows the window's size.
 #include "main_window/frmMain.h"
 
+#include "main_window/WindowLayout.h"
+
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -10,10 +12,6 @@ namespace {
 constexpr double zoomStep = 0.1;
 constexpr double zoomPlusLimit = 4.0;
 constexpr double zoomMinusLimit = 0.5;
-constexpr int minimumOuterWidth = 500;
-constexpr int minimumOuterHeight = 400;
-constexpr int displayRightMargin = 10;
-constexpr int displayBottomMargin = 30;
 
 } // namespace
 
@@ -73,13 +71,24 @@ void frmMain::Form_Resize()
 {
     if (isMinimized())
         return;
+    using namespace window_layout;
+    laidOutFrame_ = frameGeometry().size() - size();
+    const auto outer = [this] { return outerSize(size(), laidOutFrame_); };
     // Each resize below raises this handler again for the size it sets.
-    if (frameGeometry().width() < minimumOuterWidth)
-        resize(width() + minimumOuterWidth - frameGeometry().width(), height());
-    if (frameGeometry().height() < minimumOuterHeight)
-        resize(width(), height() + minimumOuterHeight - frameGeometry().height());
-    QonDisplayEx1->resize(frameGeometry().width() - QonDisplayEx1->x() - displayRightMargin,
-                          frameGeometry().height() - QonDisplayEx1->y() - displayBottomMargin);
+    if (outer().width() < smallestOuterSize.width())
+        resize(width() + smallestOuterSize.width() - outer().width(), height());
+    if (outer().height() < smallestOuterSize.height())
+        resize(width(), height() + smallestOuterSize.height() - outer().height());
+    QonDisplayEx1->resize(viewSize(size()));
+}
+
+void frmMain::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A window manager reports its frame after the first layout, typically with the move that
+    // puts the frame around the window: the minimum is then checked again on the real frame.
+    if (frameGeometry().size() - size() != laidOutFrame_)
+        Form_Resize();
 }
 
 } // namespace qon

@@ -184,7 +184,9 @@ TEST_F(DisplayTest, UnusableZoomHoldsTheSmallestFactorAnyOtherIsKeptExactly)
 {
     const QonImage frame = monoFrame(640, 128, pattern);
     display.ShowImage(frame);
-    for (const double zoom : {0.0, -0.0, -0.05, -1.0, std::numeric_limits<double>::quiet_NaN(),
+    // 1.9e-5 is what "－" sends after "Full" gave 0.10002 on a 5289 x 1000 frame.
+    for (const double zoom : {0.0, -0.0, -0.05, -1.0, 1.9e-5, 0.001, 1e-300, std::nextafter(1.0 / 64, 0.0),
+                              std::numeric_limits<double>::quiet_NaN(),
                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(zoom);
         display.setZoom(zoom);
@@ -195,7 +197,7 @@ TEST_F(DisplayTest, UnusableZoomHoldsTheSmallestFactorAnyOtherIsKeptExactly)
         EXPECT_EQ(image.pixel(10, 1), background);
         EXPECT_EQ(image.pixel(9, 2), background);
     }
-    for (const double zoom : {4.000000000000003, 0.40000000000000013, 0.001, 1e-300, 1e300}) {
+    for (const double zoom : {4.000000000000003, 0.40000000000000013, 1.0 / 64, 0.0157, 1e300}) {
         display.setZoom(zoom);
         EXPECT_EQ(display.Zoom(), zoom);
         EXPECT_FALSE(shot().isNull()) << zoom; // draws without fault at the extremes

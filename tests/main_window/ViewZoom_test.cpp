@@ -1,4 +1,5 @@
 // The zoom buttons and the window layout, against a display fake that keeps the zoom exactly.
+#include "main_window/WindowLayout.h"
 #include "support/Fakes.h"
 
 #include <QCoreApplication>
@@ -82,20 +83,22 @@ struct ResizeCase {
     QSize display;   // display control afterwards; empty: as before
 };
 
-// The display fills the window's outer size less its left position and the two margins.
-QSize laidOut(QSize outer)
+// The view keeps gaps of 2 pixels at the right and 5 below inside the client area, right of
+// the 192-pixel control column.
+QSize laidOut(QSize client)
 {
-    return {outer.width() - 192 - 10, outer.height() - 0 - 30};
+    return {client.width() - 192 - 2, client.height() - 5};
 }
 
 TEST(ViewLayout, ResizeKeepsTheMinimumAndLaysOutTheDisplay)
 {
     const ResizeCase cases[] = {
-        {"roomy", Qt::WindowNoState, {900, 700}, {900, 700}, {698, 670}},
-        {"exactly the minimum", Qt::WindowNoState, {500, 400}, {500, 400}, {298, 370}},
-        {"too narrow", Qt::WindowNoState, {400, 500}, {500, 500}, {298, 470}},
-        {"too low", Qt::WindowNoState, {600, 300}, {600, 400}, {398, 370}},
-        {"both", Qt::WindowNoState, {100, 100}, {500, 400}, {298, 370}},
+        // The offscreen platform reports a frame of 2 pixels on every side.
+        {"roomy", Qt::WindowNoState, {900, 700}, {900, 700}, {702, 691}},
+        {"exactly the minimum", Qt::WindowNoState, {500, 400}, {500, 400}, {302, 391}},
+        {"too narrow", Qt::WindowNoState, {400, 500}, {500, 500}, {302, 491}},
+        {"too low", Qt::WindowNoState, {600, 300}, {600, 400}, {402, 391}},
+        {"both", Qt::WindowNoState, {100, 100}, {500, 400}, {302, 391}},
         {"minimised", Qt::WindowMinimized, {300, 300}, {300, 300}, {}},
     };
     for (const ResizeCase& c : cases) {
@@ -106,7 +109,7 @@ TEST(ViewLayout, ResizeKeepsTheMinimumAndLaysOutTheDisplay)
         // The outer size includes the frame, which even the offscreen platform draws.
         const QSize frame = harness.window->frameGeometry().size() - harness.window->size();
         const QSize before = harness.display->size();
-        EXPECT_EQ(before, laidOut(harness.window->frameGeometry().size())) << "laid out when first shown";
+        EXPECT_EQ(before, QSize(537, 509)) << "laid out when first shown, at the start size";
         harness.window->setWindowState(c.state);
         QCoreApplication::processEvents();
         harness.window->resize(c.requested - frame);
@@ -126,7 +129,18 @@ TEST(ViewLayout, MaximisedWindowLaysTheDisplayOutForItsSize)
     const QSize outer = harness.window->frameGeometry().size();
     ASSERT_TRUE(harness.window->isMaximized());
     ASSERT_NE(outer, QSize(731, 514));
-    EXPECT_EQ(harness.display->size(), laidOut(outer));
+    EXPECT_EQ(harness.display->size(), laidOut(harness.window->size()));
+}
+
+TEST(ViewLayout, MinimumAppliesToTheReportedFrameOrElseToTheFrameTheLayoutWasDrawnFor)
+{
+    using qon::window_layout::outerSize;
+    // No frame reported (no window manager, or not yet): the design's 8 x 25 frame.
+    EXPECT_EQ(outerSize({731, 514}, {0, 0}), QSize(739, 539));
+    EXPECT_EQ(outerSize({492, 375}, {0, 0}), QSize(500, 400));
+    // A reported frame counts as it is, also one that is thin on one axis only.
+    EXPECT_EQ(outerSize({731, 514}, {4, 4}), QSize(735, 518));
+    EXPECT_EQ(outerSize({731, 514}, {0, 30}), QSize(731, 544));
 }
 
 } // namespace

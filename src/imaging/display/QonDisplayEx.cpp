@@ -33,7 +33,7 @@ void QonDisplayEx::setZoom(double zoom)
     // Keep the frame point at the middle of the view where it is.
     const double centreX = (horizontal_->value() + viewSize_.width() / 2.0) / zoom_;
     const double centreY = (vertical_->value() + viewSize_.height() / 2.0) / zoom_;
-    zoom_ = std::isfinite(zoom) && zoom > 0 ? zoom : smallestZoom;
+    zoom_ = std::isfinite(zoom) && zoom >= smallestZoom ? zoom : smallestZoom;
     layOutScrollBars();
     auto toScroll = [](double value) {
         return static_cast<int>(std::clamp(std::round(value), 0.0, double(1 << 30)));

@@ -12,8 +12,9 @@ namespace qon {
 // force, with scroll bars when the zoomed frame is larger than the view, and the AScope
 // overlay on top when switched on. Before any image it shows a plain background.
 //
-// Any positive finite zoom is kept exactly as set. A zero, negative or non-finite zoom would
-// draw nothing sound, so the control then holds smallestZoom instead and reports that.
+// Any finite zoom from smallestZoom up is kept exactly as set. A smaller (a tiny positive one
+// shrinks the frame to a dot, zero or negative draws nothing sound) or non-finite zoom makes
+// the control hold smallestZoom instead and report that.
 class QonDisplayEx final : public IQonDisplayEx {
     Q_OBJECT
 public:
