@@ -1,10 +1,9 @@
+#include "app/QonApplication.h"
 #include "main_window/frmMain.h"
-
-#include <QApplication>
-#include <QFont>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #ifdef QON_CHECK_X_DISPLAY
@@ -13,41 +12,58 @@
 
 namespace {
 
-// Why no window can be shown, or nothing when a display is there. Qt itself would abort with
-// a long message about platform plugins.
-std::string missingDisplay()
-{
+// Whether a window can be shown. Qt itself would abort with a long message about platform
+// plugins when it cannot reach a display.
+class DisplayCheck {
+public:
+    DisplayCheck()
+    {
 #ifdef QON_CHECK_X_DISPLAY
-    if (std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM"))
-        return {};
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        return "no display found (DISPLAY is not set)";
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reachable = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (!reachable)
-        return std::string("cannot open the display ") + display;
+        if (std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM"))
+            return;
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            problem_ = "no display found (DISPLAY is not set)";
+            return;
+        }
+        connection_.reset(xcb_connect(nullptr, nullptr));
+        if (xcb_connection_has_error(connection_.get()) != 0)
+            problem_ = std::string("cannot open the display ") + display;
 #endif
-    return {};
-}
+    }
+
+    // Why no window can be shown; empty when a display answers.
+    const std::string& problem() const { return problem_; }
+    // Called once Qt has its own connection. Until then this one stays open: an X server that
+    // resets when its last client leaves (Xvfb's default) would go away between the two.
+    void release()
+    {
+#ifdef QON_CHECK_X_DISPLAY
+        connection_.reset();
+#endif
+    }
+
+private:
+    std::string problem_;
+#ifdef QON_CHECK_X_DISPLAY
+    struct Disconnect {
+        void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+    };
+    std::unique_ptr<xcb_connection_t, Disconnect> connection_;
+#endif
+};
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (const std::string problem = missingDisplay(); !problem.empty()) {
-        std::fprintf(stderr, "QONSample: %s; start it in a graphical session.\n", problem.c_str());
+    DisplayCheck display;
+    if (!display.problem().empty()) {
+        std::fprintf(stderr, "QONSample: %s; start it in a graphical session.\n", display.problem().c_str());
         return 2;
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("QONSample"));
-    // The windows place their controls in pixels; a 12-pixel Japanese UI font fits them.
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
-                      QStringLiteral("Yu Gothic UI"), QStringLiteral("MS UI Gothic"), font.family()});
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    qon::QonApplication app(argc, argv);
+    display.release();
 
     qon::frmMain window(qon::frmMain::realParts());
     window.Form_Load();
