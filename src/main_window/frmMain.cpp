@@ -7,7 +7,9 @@
 #include "imaging/QonPerformanceCounter.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "imaging/display/QonDisplayEx.h"
+#include "main_window/BusyCursor.h"
 #include "main_window/ContinueOnError.h"
+#include "toolkit/FittedLineEdit.h"
 #include "toolkit/Placement.h"
 
 #include <QCheckBox>
@@ -93,7 +95,8 @@ void frmMain::createControls()
     cmdGrab = button(this, QStringLiteral("Grab"), "cmdGrab", 8, 40, 177, 33);
     cmdFreerun = button(this, QStringLiteral("Freerun"), "cmdFreerun", 8, 80, 177, 33);
     Label2 = rightAligned(place(new QLabel(QStringLiteral("取り込み時間"), this), "Label2", 16, 12, 73, 13));
-    txtGrabTime = place(new QLineEdit(QStringLiteral("0ms"), this), "txtGrabTime", 104, 8, 65, 21);
+    // Fits its font to the text, so times up to 99999.99ms are read whole in its 65 pixels.
+    txtGrabTime = place(new FittedLineEdit(QStringLiteral("0ms"), this), "txtGrabTime", 104, 8, 65, 21);
     txtGrabTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Shows a result; typing into it would only hide the next capture time.
     txtGrabTime->setReadOnly(true);
@@ -156,10 +159,19 @@ void frmMain::OpenVideoDevice()
     if (!strConfFilePath.isEmpty()) {
         std::int32_t code = 0;
         step([&] { QonVideo_Tesk1->ConfFilePath(strConfFilePath.toStdString()); });
-        step([&] { QonVideo_Tesk1->Open(); });
+        step([&] {
+            // Opening may search the network or wait for a camera's answer.
+            const BusyCursor busy;
+            QonVideo_Tesk1->Open();
+        });
         step([&] { QonVideo_Tesk1->GetErrorCode(code); });
         if (code != 0) {
-            step([&] { showErrorBox(*messages_, this, withErrorCode(openFailedPrefix, code)); });
+            // The box's details say what the capture control knows beyond the code.
+            std::string detail;
+            step([&] { QonVideo_Tesk1->GetErrorDetail(detail); });
+            step([&] {
+                showErrorBox(*messages_, this, withErrorCode(openFailedPrefix, code), QString::fromStdString(detail));
+            });
         } else {
             blnVideoOpen = true;
             step([&] { cmdGrab->setEnabled(true); });

@@ -130,6 +130,8 @@ private:
     bool blnVideoOpen = false;
     QString strConfFilePath;
     std::int16_t intFreerun = 0;
+    // How long the last grab took: a long one shows the busy cursor for the next.
+    double lastGrabMs_ = 0.0;
     // The window frame the last layout went by (none until the window system reports one).
     QSize laidOutFrame_;
 };

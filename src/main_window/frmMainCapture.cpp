@@ -1,18 +1,25 @@
 // Frame capture: the Grab command, the Freerun toggle and the free-run tick.
 #include "main_window/frmMain.h"
 
+#include "main_window/BusyCursor.h"
 #include "main_window/ContinueOnError.h"
 #include "main_window/GrabTimeText.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <optional>
 
 namespace qon {
 namespace {
 
 const QString captureErrorPrefix = QStringLiteral("取込エラー発生 (");
 constexpr int freerunIntervalMs = 50;
+// A grab that took longer than this is a wait the user should see as one.
+constexpr double momentMs = 200.0;
+constexpr int externalTriggerEntry = 2;
 
 } // namespace
 
@@ -27,10 +34,18 @@ void frmMain::runCaptureCycle(CycleCaller caller)
 {
     double elapsed = 0.0;
     std::int32_t code = 0;
-    // Only Grab lies between Start and GetElapsed: the time shown is the capture alone.
-    step([&] { QonPerformanceCounter1->Start(); });
-    step([&] { QonVideo_Tesk1->Grab(QonImage1); });
-    step([&] { QonPerformanceCounter1->GetElapsed(elapsed); });
+    {
+        // The busy cursor when this grab is likely to wait: the last one did, or it waits for
+        // the external trigger. It is set up outside the measured time.
+        std::optional<BusyCursor> busy;
+        if (lastGrabMs_ > momentMs || (cboTrigger->isEnabled() && cboTrigger->currentIndex() == externalTriggerEntry))
+            busy.emplace();
+        // Only Grab lies between Start and GetElapsed: the time shown is the capture alone.
+        step([&] { QonPerformanceCounter1->Start(); });
+        step([&] { QonVideo_Tesk1->Grab(QonImage1); });
+        step([&] { QonPerformanceCounter1->GetElapsed(elapsed); });
+    }
+    lastGrabMs_ = elapsed;
     step([&] { QonVideo_Tesk1->GetErrorCode(code); });
     if (code != 0) {
         // Free-run ends before the message, so no tick runs while it is open.

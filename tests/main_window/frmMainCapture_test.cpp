@@ -4,6 +4,8 @@
 #include "support/Fakes.h"
 #include "support/TempConfig.h"
 
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -49,6 +51,47 @@ TEST_F(CaptureTest, GrabShowsTheFrameAndItsTime)
     EXPECT_EQ(timeText(), QStringLiteral("12.50ms"));
     EXPECT_TRUE(button("cmdGrab")->isEnabled());
     EXPECT_TRUE(h.messages->shown.empty());
+}
+
+TEST_F(CaptureTest, EveryTimeUpToFiveDigitsIsReadWholeInTheTimeBox)
+{
+    h.window->show();
+    QLineEdit* box = h.child<QLineEdit>("txtGrabTime");
+    ASSERT_EQ(box->geometry(), QRect(104, 8, 65, 21));
+    const QFont windowFont = h.window->font();
+    for (const double ms : {99999.99, 16799.97, 1000.0, 5.0, 100.0}) {
+        h.counter->elapsed = ms;
+        h.click("cmdGrab");
+        const QString text = box->text();
+        SCOPED_TRACE(text.toStdString());
+        // Whole: the box's left end is before the first character, its right end after the last.
+        const int middle = box->height() / 2;
+        EXPECT_EQ(box->cursorPositionAt(QPoint(3, middle)), 0);
+        EXPECT_EQ(box->cursorPositionAt(QPoint(box->width() - 3, middle)), text.size());
+        if (ms < 1000) {
+            EXPECT_EQ(box->font(), windowFont) << "a short time keeps the window's font";
+        }
+    }
+}
+
+TEST_F(CaptureTest, TheBusyCursorShowsWhileAGrabIsLikelyToWait)
+{
+    std::vector<bool> busyDuringGrab;
+    h.video->onGrab = [&] { busyDuringGrab.push_back(QGuiApplication::overrideCursor() != nullptr); };
+    const auto grabTaking = [&](double ms) {
+        h.counter->elapsed = ms;
+        h.click("cmdGrab");
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the normal cursor after each grab";
+    };
+    grabTaking(12.5);  // a quick camera: no busy cursor
+    grabTaking(900.0); // not foreseen: this one had no busy cursor either
+    grabTaking(12.5);  // after a slow grab the next one shows it
+    grabTaking(12.5);
+    auto* trigger = h.child<QComboBox>("cboTrigger");
+    trigger->setCurrentIndex(2); // the external trigger: every grab waits for the line
+    Q_EMIT trigger->activated(2);
+    grabTaking(12.5);
+    EXPECT_EQ(busyDuringGrab, (std::vector<bool>{false, false, true, false, true}));
 }
 
 TEST_F(CaptureTest, GrabWithADeviceErrorShowsTheCodeButNoImage)

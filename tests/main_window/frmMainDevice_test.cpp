@@ -2,10 +2,14 @@
 #include "support/Fakes.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -60,13 +64,32 @@ TEST_F(DeviceTest, OpenFailureShowsTheCodeAndChangesNothingElse)
 {
     h.confDialog.answers = {QStringLiteral("/cams/cam.ini")};
     h.video->openCode = -42;
+    h.video->openDetail = "the camera offers Mono8, Mono16";
+    std::optional<Qt::CursorShape> cursorDuringOpen;
+    h.video->onOpen = [&] {
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            cursorDuringOpen = cursor->shape();
+    };
     h.window->Form_Load();
 
     EXPECT_EQ(calls(), (Calls{"confDialog.Show", "video.ConfFilePath(/cams/cam.ini)", "video.Open",
-                              "video.GetErrorCode", openFailed + "-42))", "display.ResetDisplay",
-                              "display.ShowImage"}));
+                              "video.GetErrorCode", "video.GetErrorDetail", openFailed + "-42))",
+                              "display.ResetDisplay", "display.ShowImage"}));
     ASSERT_EQ(h.messages->shown.size(), 1u);
     EXPECT_EQ(h.messages->shown[0].icon, qon::MessageIcon::Warning);
+    // What the control knows beyond the code goes into the box's details.
+    EXPECT_EQ(h.messages->shown[0].details, QStringLiteral("the camera offers Mono8, Mono16"));
+    EXPECT_EQ(cursorDuringOpen, Qt::WaitCursor) << "the busy cursor while the device opens";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "and the normal one afterwards";
+
+    // A detail query that fails is skipped: the box comes without details.
+    MainWindowHarness failing;
+    failing.confDialog.answers = {QStringLiteral("/cams/cam.ini")};
+    failing.video->openCode = 5;
+    failing.video->failing = {"GetErrorDetail"};
+    failing.window->Form_Load();
+    ASSERT_EQ(failing.messages->shown.size(), 1u);
+    EXPECT_TRUE(failing.messages->shown[0].details.isEmpty());
     EXPECT_FALSE(h.window->videoOpen());
     EXPECT_FALSE(button("cmdGrab")->isEnabled());
     EXPECT_FALSE(button("cmdFreerun")->isEnabled());

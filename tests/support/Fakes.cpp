@@ -64,6 +64,8 @@ void FakeVideo::Open()
     log_.add("video.Open");
     failIf("Open");
     lastCode_ = openCode;
+    if (onOpen)
+        onOpen();
 }
 
 void FakeVideo::Close()

@@ -45,7 +45,9 @@ public:
     std::string openDetail; // GetErrorDetail's text after a failed Open
     int imageWidth = 4;
     int imageHeight = 3;
-    // Runs inside Grab, after the frame is written (to count or to spin an event loop).
+    // Runs inside Open, and inside Grab after the frame is written (to count, to look at the
+    // window meanwhile or to spin an event loop).
+    std::function<void()> onOpen;
     std::function<void()> onGrab;
     int grabs = 0;
 
