@@ -77,8 +77,8 @@ void QonFileAccess::SaveImage(const QonImage& image)
 {
     if (fileName_.isEmpty())
         throw ControlError("no file name was given");
-    if (image.isEmpty() || !image.data())
-        fail(fileName_, QStringLiteral("the image has no pixels yet"));
+    if (!image.holdsFrame() || image.isEmpty() || !image.data())
+        fail(fileName_, QStringLiteral("no frame has been captured yet"));
 
     const QByteArray format = qtFormatFor(fileName_);
     const QByteArray encoded = format.isEmpty() ? QByteArray() : encode(image, format, fileName_);

@@ -26,7 +26,7 @@ using qon::QonImage;
 using qon::test::FileSizeLimit;
 using qon::test::SmallTmpfs;
 
-// Distinct, non-repeating bytes, so a shifted row or a swapped channel shows.
+// A captured frame of distinct, non-repeating bytes, so a shifted row or a swapped channel shows.
 QonImage noise(PixelFormat format, int width, int height)
 {
     QonImage image;
@@ -36,6 +36,7 @@ QonImage noise(PixelFormat format, int width, int height)
         state = state * 1103515245u + 12345u;
         image.data()[i] = static_cast<std::uint8_t>(state >> 16);
     }
+    image.markUpdated();
     return image;
 }
 
@@ -183,6 +184,13 @@ TEST_F(FileAccess, AFailedSaveThrowsAndCreatesNothing)
 
     const QonImage frame = noise(PixelFormat::Mono8, 4, 4);
     const QonImage noPixels;
+    // Prepared for a device: black, no frame captured into it.
+    QonImage prepared;
+    prepared.allocate(PixelFormat::RGB8, 4, 4);
+    QonImage preparedAgain = noise(PixelFormat::Mono8, 4, 4);
+    preparedAgain.allocate(PixelFormat::Mono8, 8, 4);
+    QonImage cleared = noise(PixelFormat::Mono8, 4, 4);
+    cleared.clear();
     struct Case {
         const char* what;
         QString file;
@@ -192,6 +200,10 @@ TEST_F(FileAccess, AFailedSaveThrowsAndCreatesNothing)
                           Case{"vanished folder", path("gone/img.bmp"), &frame},
                           Case{"no pixels yet", path("empty.bmp"), &noPixels},
                           Case{"no pixels yet, png", path("empty.png"), &noPixels},
+                          Case{"prepared, no frame captured", path("black.bmp"), &prepared},
+                          Case{"prepared, no frame captured, png", path("black.png"), &prepared},
+                          Case{"captured, then prepared for another size", path("resized.bmp"), &preparedAgain},
+                          Case{"captured, then cleared", path("cleared.bmp"), &cleared},
                           Case{"name that is a folder", tmp.path(), &frame}}) {
         try {
             save(c.file, *c.image);
