@@ -40,8 +40,9 @@ QImage wrap(const QonImage& image)
                   mono ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
 }
 
-// The whole file in memory: Qt's writers do not all notice a write that took fewer bytes than
-// they gave, so they write where nothing can fail part way, and writeAll() checks every byte.
+// The whole file in memory: Qt's writers do not all report a failed write (the TIFF writer
+// returns success after a write error), so they write where nothing can fail part way, and
+// writeAll() checks every byte.
 QByteArray encode(const QonImage& image, const QByteArray& format, const QString& path)
 {
     QByteArray bytes;

@@ -115,7 +115,7 @@ TEST_F(SaveCommand, AFailedSaveShowsTheMessageAndChangesNoFile)
         bool grab = true;
         std::function<void()> whileDialogOpen = {};
         rlim_t fileSizeLimit = 0; // 0: none
-        int frameWidth = 640;     // x 480
+        QSize frameSize = {640, 480};
         QString reason = {};      // besides the path, in the details
     };
     const QString pics = path("pics");
@@ -132,13 +132,13 @@ TEST_F(SaveCommand, AFailedSaveShowsTheMessageAndChangesNoFile)
         {.what = "disk full part way, over an existing file", .file = path("earlier.bmp"),
          .fileSizeLimit = 64 * 1024, .reason = tooLarge},
         {.what = "disk full, a small frame over an existing file", .file = path("earlier.bmp"),
-         .fileSizeLimit = 512, .frameWidth = 4, .reason = tooLarge},
+         .fileSizeLimit = 512, .frameSize = {4, 3}, .reason = tooLarge},
     };
     for (const Case& c : cases) {
         MainWindowHarness h(useRealFileAccess);
         if (c.open) {
-            h.video->imageWidth = c.frameWidth;
-            h.video->imageHeight = c.frameWidth == 640 ? 480 : 3;
+            h.video->imageWidth = c.frameSize.width();
+            h.video->imageHeight = c.frameSize.height();
             openDevice(h);
         }
         if (c.grab)
