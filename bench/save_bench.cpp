@@ -51,6 +51,7 @@ void SaveBmp(benchmark::State& state)
     frame.allocate(state.range(2) ? qon::PixelFormat::RGB8 : qon::PixelFormat::Mono8, width, height);
     for (std::size_t i = 0; i < frame.sizeBytes(); ++i)
         frame.data()[i] = static_cast<std::uint8_t>(i * 7 + i / 4099);
+    frame.markUpdated();
 
     QTemporaryDir dir;
     const QString bmp = dir.filePath(QStringLiteral("frame.bmp"));

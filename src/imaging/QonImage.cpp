@@ -20,7 +20,8 @@ void QonImage::allocate(PixelFormat format, std::int32_t width, std::int32_t hei
     format_ = format;
     width_ = width;
     height_ = height;
-    markUpdated();
+    ++serial_;
+    holdsFrame_ = false;
 }
 
 void QonImage::clear()
@@ -28,7 +29,8 @@ void QonImage::clear()
     pixels_.reset();
     width_ = 0;
     height_ = 0;
-    markUpdated();
+    ++serial_;
+    holdsFrame_ = false;
 }
 
 } // namespace qon

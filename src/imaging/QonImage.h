@@ -26,17 +26,27 @@ public:
     std::uint8_t* row(int y) { return pixels_.get() + stride() * static_cast<std::size_t>(y); }
     const std::uint8_t* row(int y) const { return pixels_.get() + stride() * static_cast<std::size_t>(y); }
 
-    // Gives the image this geometry, black. Keeps the buffer when the geometry is already
-    // right, so capturing into a prepared image never allocates. Throws std::bad_alloc.
+    // Gives the image this geometry, black and holding no frame. Keeps the buffer, and the frame
+    // in it, when the geometry is already right, so capturing into a prepared image never
+    // allocates. Throws std::bad_alloc.
     void allocate(PixelFormat format, std::int32_t width, std::int32_t height);
     bool hasGeometry(PixelFormat format, std::int32_t width, std::int32_t height) const {
         return format_ == format && width_ == width && height_ == height;
     }
     void clear();
 
-    // Changes whenever new pixels have been written, so viewers can drop caches of older ones.
+    // Changes whenever new pixels have been written or the buffer was replaced, so viewers can
+    // drop caches of older ones.
     std::uint64_t serial() const { return serial_; }
-    void markUpdated() { ++serial_; }
+    // Back ends call this after writing a captured frame into the image.
+    void markUpdated()
+    {
+        ++serial_;
+        holdsFrame_ = true;
+    }
+    // Whether the pixels are a captured frame rather than the black of a prepared image, which
+    // must not be taken for one (a saved file of it would look like a capture).
+    bool holdsFrame() const { return holdsFrame_; }
 
 private:
     PixelFormat format_ = PixelFormat::Mono8;
@@ -44,6 +54,7 @@ private:
     std::int32_t height_ = 0;
     std::unique_ptr<std::uint8_t[]> pixels_;
     std::uint64_t serial_ = 0;
+    bool holdsFrame_ = false;
 };
 
 } // namespace qon

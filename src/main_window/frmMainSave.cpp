@@ -25,8 +25,10 @@ void frmMain::cmdSave_Click()
             return;
         QonFileAccess1->FileName(path.toStdString());
         QonFileAccess1->SaveImage(QonImage1);
-    } catch (const std::exception&) {
-        messages_->show(this, MessageIcon::Warning, QStringLiteral("保存失敗"), QStringLiteral("保存に失敗しました"));
+    } catch (const std::exception& error) {
+        // The fixed text stays as it is; the reason (the file, the system's message) is the details.
+        messages_->show(this, MessageIcon::Warning, QStringLiteral("保存失敗"), QStringLiteral("保存に失敗しました"),
+                        QString::fromStdString(error.what()));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "imaging/ControlError.h"
 #include "imaging/QonImage.h"
 #include "support/FileSizeLimit.h"
+#include "support/SmallTmpfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,15 +13,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
 using qon::PixelFormat;
 using qon::QonImage;
 using qon::test::FileSizeLimit;
+using qon::test::SmallTmpfs;
 
-// Distinct, non-repeating bytes, so a shifted row or a swapped channel shows.
+// A captured frame of distinct, non-repeating bytes, so a shifted row or a swapped channel shows.
 QonImage noise(PixelFormat format, int width, int height)
 {
     QonImage image;
@@ -30,6 +36,7 @@ QonImage noise(PixelFormat format, int width, int height)
         state = state * 1103515245u + 12345u;
         image.data()[i] = static_cast<std::uint8_t>(state >> 16);
     }
+    image.markUpdated();
     return image;
 }
 
@@ -177,6 +184,13 @@ TEST_F(FileAccess, AFailedSaveThrowsAndCreatesNothing)
 
     const QonImage frame = noise(PixelFormat::Mono8, 4, 4);
     const QonImage noPixels;
+    // Prepared for a device: black, no frame captured into it.
+    QonImage prepared;
+    prepared.allocate(PixelFormat::RGB8, 4, 4);
+    QonImage preparedAgain = noise(PixelFormat::Mono8, 4, 4);
+    preparedAgain.allocate(PixelFormat::Mono8, 8, 4);
+    QonImage cleared = noise(PixelFormat::Mono8, 4, 4);
+    cleared.clear();
     struct Case {
         const char* what;
         QString file;
@@ -186,6 +200,10 @@ TEST_F(FileAccess, AFailedSaveThrowsAndCreatesNothing)
                           Case{"vanished folder", path("gone/img.bmp"), &frame},
                           Case{"no pixels yet", path("empty.bmp"), &noPixels},
                           Case{"no pixels yet, png", path("empty.png"), &noPixels},
+                          Case{"prepared, no frame captured", path("black.bmp"), &prepared},
+                          Case{"prepared, no frame captured, png", path("black.png"), &prepared},
+                          Case{"captured, then prepared for another size", path("resized.bmp"), &preparedAgain},
+                          Case{"captured, then cleared", path("cleared.bmp"), &cleared},
                           Case{"name that is a folder", tmp.path(), &frame}}) {
         try {
             save(c.file, *c.image);
@@ -203,24 +221,92 @@ TEST_F(FileAccess, AFailedSaveThrowsAndCreatesNothing)
     EXPECT_THROW(unnamed.SaveImage(frame), qon::ControlError);
 }
 
-// The first blocks are written before the limit stops the rest.
-TEST_F(FileAccess, AWriteThatFailsPartWayLeavesTheExistingFileAsItWas)
+// Frames for every writer whose files need more than `room` bytes: small ones, which fit the
+// buffer of a file device (16 KiB), and large ones, which take several writes.
+struct OutOfRoomCase {
+    std::string name;
+    QonImage image;
+};
+
+constexpr qint64 room = 4096;
+
+std::vector<OutOfRoomCase> outOfRoomCases()
 {
-    const QonImage frame = noise(PixelFormat::RGB8, 1024, 1024);
-    for (const char* name : {"keep.bmp", "keep.png"}) {
-        QFile existing(path(name));
-        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-        existing.write("the earlier picture");
-        existing.close();
-        {
-            const FileSizeLimit limit(64 * 1024);
-            EXPECT_THROW(save(path(name), frame), qon::ControlError) << name;
-        }
-        EXPECT_EQ(readAll(path(name)), QByteArray("the earlier picture")) << name;
-        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromUtf8(name)})
-            << name << ": no temporary file left";
-        QFile::remove(path(name));
+    std::vector<OutOfRoomCase> cases;
+    cases.push_back({"small.bmp", noise(PixelFormat::Mono8, 64, 48)});
+    cases.push_back({"large.bmp", noise(PixelFormat::RGB8, 640, 480)});
+    for (const char* suffix : {"png", "tif", "jpg"}) {
+        if (!QImageWriter::supportedImageFormats().contains(suffix))
+            continue;
+        // JPEG packs noise into fewer bytes.
+        const bool jpeg = std::strcmp(suffix, "jpg") == 0;
+        cases.push_back({std::string("small.") + suffix, noise(PixelFormat::RGB8, jpeg ? 96 : 64, jpeg ? 72 : 48)});
+        cases.push_back({std::string("large.") + suffix, noise(PixelFormat::RGB8, 640, 480)});
     }
+    return cases;
+}
+
+class OutOfRoom : public FileAccess {
+protected:
+    // Saves over an existing file in `folder`, where no more than `room` bytes fit (under a
+    // file size limit, when one is given): the save must throw with the path and `reason`, and
+    // leave the old file and nothing else.
+    void expectFailureKeepsTheOldFile(const QString& folder, rlim_t fileSizeLimit, const QString& reason)
+    {
+        const QByteArray old(20 * 4096, 'o');
+        for (OutOfRoomCase& c : cases) {
+            const QString file = QDir(folder).filePath(QString::fromStdString(c.name));
+            // Where there is room, the file is larger than `room`: the case means something.
+            save(path(c.name.c_str()), c.image);
+            ASSERT_GT(QFileInfo(path(c.name.c_str())).size(), room) << c.name;
+            QFile::remove(path(c.name.c_str()));
+
+            writeFile(file, old);
+            try {
+                std::optional<FileSizeLimit> limit;
+                if (fileSizeLimit != 0)
+                    limit.emplace(fileSizeLimit);
+                save(file, c.image);
+                ADD_FAILURE() << c.name << ": no error";
+            } catch (const qon::ControlError& error) {
+                const QString what = QString::fromStdString(error.what());
+                EXPECT_TRUE(what.contains(file)) << c.name << ": " << error.what();
+                EXPECT_TRUE(what.contains(reason)) << c.name << ": " << error.what();
+            }
+            EXPECT_TRUE(readAll(file) == old) << c.name << ": the old file changed, now "
+                                              << QFileInfo(file).size() << " bytes";
+            EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                      QStringList{QString::fromStdString(c.name)})
+                << c.name << ": no temporary file left";
+            QFile::remove(file);
+        }
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    std::vector<OutOfRoomCase> cases = outOfRoomCases();
+};
+
+// A per-process file size limit: the writes past it fail with EFBIG.
+TEST_F(OutOfRoom, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile)
+{
+    expectFailureKeepsTheOldFile(tmp.path(), room, QString::fromLocal8Bit(std::strerror(EFBIG)));
+}
+
+// A real full disk: a small tmpfs where the old file leaves one page free.
+TEST_F(OutOfRoom, AFullDiskFailsTheSaveAndKeepsTheOldFile)
+{
+    const SmallTmpfs disk(21 * 4096);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs: " << disk.whyNot().toStdString();
+    writeFile(disk.filePath(QStringLiteral("probe")), QByteArray(20 * 4096, 'p'));
+    ASSERT_EQ(disk.freeBytes(), static_cast<std::uint64_t>(room));
+    QFile::remove(disk.filePath(QStringLiteral("probe")));
+
+    expectFailureKeepsTheOldFile(disk.path(), 0, QString::fromLocal8Bit(std::strerror(ENOSPC)));
 }
 
 } // namespace

@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -98,6 +101,7 @@ TEST_F(SaveCommand, CancelWritesNothing)
     EXPECT_TRUE(h.messages->shown.empty());
 }
 
+// The box keeps its fixed text; its details name the file and the reason.
 TEST_F(SaveCommand, AFailedSaveShowsTheMessageAndChangesNoFile)
 {
     writeFile(path("plain.txt"), "not a folder");
@@ -107,39 +111,54 @@ TEST_F(SaveCommand, AFailedSaveShowsTheMessageAndChangesNoFile)
     struct Case {
         const char* what;
         QString file;
-        bool grab;
-        std::function<void()> whileDialogOpen;
-        bool diskFull = false;
+        bool open = true;
+        bool grab = true;
+        std::function<void()> whileDialogOpen = {};
+        rlim_t fileSizeLimit = 0; // 0: none
+        QSize frameSize = {640, 480};
+        QString reason = {};      // besides the path, in the details
     };
     const QString pics = path("pics");
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
     const Case cases[] = {
-        {"folder under a regular file", path("plain.txt/img.bmp"), true, {}},
-        {"folder removed while the dialog was open", path("pics/img.bmp"), true,
-         [pics] { QDir(pics).removeRecursively(); }},
-        {"no frame yet", path("img.bmp"), false, {}},
-        {"disk full part way, over an existing file", path("earlier.bmp"), true, {}, true},
+        {.what = "folder under a regular file", .file = path("plain.txt/img.bmp")},
+        {.what = "folder removed while the dialog was open",
+         .file = path("pics/img.bmp"),
+         .whileDialogOpen = [pics] { QDir(pics).removeRecursively(); }},
+        {.what = "no device, no frame", .file = path("img.bmp"), .open = false, .grab = false,
+         .reason = QStringLiteral("no frame")},
+        {.what = "device open, no frame captured yet", .file = path("img.bmp"), .grab = false,
+         .reason = QStringLiteral("no frame")},
+        {.what = "disk full part way, over an existing file", .file = path("earlier.bmp"),
+         .fileSizeLimit = 64 * 1024, .reason = tooLarge},
+        {.what = "disk full, a small frame over an existing file", .file = path("earlier.bmp"),
+         .fileSizeLimit = 512, .frameSize = {4, 3}, .reason = tooLarge},
     };
     for (const Case& c : cases) {
         MainWindowHarness h(useRealFileAccess);
-        if (c.grab) {
-            h.video->imageWidth = 640;
-            h.video->imageHeight = 480;
+        if (c.open) {
+            h.video->imageWidth = c.frameSize.width();
+            h.video->imageHeight = c.frameSize.height();
             openDevice(h);
-            h.click("cmdGrab");
         }
+        if (c.grab)
+            h.click("cmdGrab");
         const auto before = snapshot(tmp.path());
         h.saveDialog.answer = c.file;
         h.saveDialog.whileOpen = c.whileDialogOpen;
         {
-            std::unique_ptr<FileSizeLimit> limit;
-            if (c.diskFull)
-                limit = std::make_unique<FileSizeLimit>(64 * 1024);
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSizeLimit != 0)
+                limit.emplace(c.fileSizeLimit);
             h.click("cmdSave");
         }
         ASSERT_EQ(h.messages->shown.size(), 1u) << c.what;
-        EXPECT_EQ(h.messages->shown[0].icon, qon::MessageIcon::Warning) << c.what;
-        EXPECT_EQ(h.messages->shown[0].title, QStringLiteral("保存失敗")) << c.what;
-        EXPECT_EQ(h.messages->shown[0].text, QStringLiteral("保存に失敗しました")) << c.what;
+        const auto& box = h.messages->shown[0];
+        EXPECT_EQ(box.icon, qon::MessageIcon::Warning) << c.what;
+        EXPECT_EQ(box.title, QStringLiteral("保存失敗")) << c.what;
+        EXPECT_EQ(box.text, QStringLiteral("保存に失敗しました")) << c.what;
+        EXPECT_TRUE(box.details.contains(c.file)) << c.what << ": " << box.details.toStdString();
+        EXPECT_TRUE(box.details.contains(c.reason)) << c.what << ": " << box.details.toStdString();
         EXPECT_EQ(snapshot(tmp.path()), before) << c.what;
     }
 }
