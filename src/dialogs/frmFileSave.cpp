@@ -15,7 +15,7 @@
 #include <QPushButton>
 
 namespace qon {
-frmFileSave::frmFileSave(IMessageBoxes& messages, QWidget* parent, DriveProvider drives)
+frmFileSave::frmFileSave(IMessageBoxes& messages, QWidget* parent, DriveProvider drives, FolderReader reader)
     : QDialog(parent), messages_(messages)
 {
     setObjectName(QStringLiteral("frmFileSave"));
@@ -28,10 +28,10 @@ frmFileSave::frmFileSave(IMessageBoxes& messages, QWidget* parent, DriveProvider
     Label2 = place(new QLabel(QStringLiteral("ドライブ"), this), "Label2", 8, 8, 49, 17);
     drvFile = place(new DriveListBox(this, std::move(drives)), "drvFile", 8, 24, 225, 20);
     Label3 = place(new QLabel(QStringLiteral("フォルダ"), this), "Label3", 8, 56, 49, 13);
-    dirFile = place(new DirListBox(this), "dirFile", 8, 72, 225, 132);
+    dirFile = place(new DirListBox(this, reader), "dirFile", 8, 72, 225, 132);
     Label1 = place(new QLabel(QStringLiteral("保存ファイル名"), this), "Label1", 240, 8, 89, 17);
     txtFilename = place(new QLineEdit(this), "txtFilename", 240, 24, 225, 22);
-    filFile = place(new FileListBox(this), "filFile", 240, 72, 225, 126);
+    filFile = place(new FileListBox(this, reader), "filFile", 240, 72, 225, 126);
     cmdOK = place(new QPushButton(QStringLiteral("OK"), this), "cmdOK", 256, 204, 97, 25);
     cmdOK->setAutoDefault(false);
     cmdCancel = place(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel", 360, 204, 97, 25);

@@ -19,7 +19,7 @@
 namespace qon {
 
 frmSelectVideoConfFile::frmSelectVideoConfFile(IMessageBoxes& messages, QWidget* parent, QString defaultFolder,
-                                               DriveProvider drives)
+                                               DriveProvider drives, FolderReader reader)
     : QDialog(parent), messages_(messages), defaultFolder_(std::move(defaultFolder))
 {
     setObjectName(QStringLiteral("frmSelectVideoConfFile"));
@@ -31,8 +31,8 @@ frmSelectVideoConfFile::frmSelectVideoConfFile(IMessageBoxes& messages, QWidget*
     Label1 = place(new QLabel(QStringLiteral("KRT508PN/KRT5081/KRT5084/KRT5096用ビデオ設定ファイルを選択してください。"), this),
                    "Label1", 16, 8, 497, 17);
     drvConfFile = place(new DriveListBox(this, std::move(drives)), "drvConfFile", 8, 32, 257, 20);
-    dirConfFile = place(new DirListBox(this), "dirConfFile", 8, 56, 257, 216);
-    filConfFile = place(new FileListBox(this), "filConfFile", 272, 56, 257, 222);
+    dirConfFile = place(new DirListBox(this, reader), "dirConfFile", 8, 56, 257, 216);
+    filConfFile = place(new FileListBox(this, reader), "filConfFile", 272, 56, 257, 222);
     cmdOK = place(new QPushButton(QStringLiteral("OK"), this), "cmdOK", 392, 288, 137, 25);
     cmdOK->setAutoDefault(false);
 

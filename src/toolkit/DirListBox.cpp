@@ -11,7 +11,7 @@ namespace {
 constexpr int folderRole = Qt::UserRole;
 }
 
-DirListBox::DirListBox(QWidget* parent) : QListWidget(parent)
+DirListBox::DirListBox(QWidget* parent, FolderReader reader) : QListWidget(parent), reader_(std::move(reader))
 {
     connect(this, &QListWidget::itemActivated, this, &DirListBox::openEntry);
 }
@@ -19,7 +19,7 @@ DirListBox::DirListBox(QWidget* parent) : QListWidget(parent)
 void DirListBox::setPath(const QString& folder)
 {
     const QString absolute = nativePath(QDir::cleanPath(QDir(QDir::fromNativeSeparators(folder)).absolutePath()));
-    const FolderEntries entries = readFolder(absolute); // throws before anything changes
+    const FolderEntries entries = reader_(absolute); // throws before anything changes
 
     clear();
     // Ancestors from the root down, then the current folder, then its subfolders.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/FolderReading.h"
+
 #include <QListWidget>
 
 namespace qon {
@@ -11,7 +13,7 @@ class ToolkitError;
 class DirListBox : public QListWidget {
     Q_OBJECT
 public:
-    explicit DirListBox(QWidget* parent = nullptr);
+    explicit DirListBox(QWidget* parent = nullptr, FolderReader reader = readFolder);
 
     QString path() const { return path_; }
     // Shows `folder`. Throws ToolkitError, keeping the current folder, when it cannot be read.
@@ -26,6 +28,7 @@ Q_SIGNALS:
 private:
     void openEntry(QListWidgetItem* item);
 
+    FolderReader reader_;
     QString path_;
 };
 

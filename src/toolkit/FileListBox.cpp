@@ -9,7 +9,7 @@
 
 namespace qon {
 
-FileListBox::FileListBox(QWidget* parent) : QListWidget(parent)
+FileListBox::FileListBox(QWidget* parent, FolderReader reader) : QListWidget(parent), reader_(std::move(reader))
 {
     connect(this, &QListWidget::itemClicked, this, [this] { Q_EMIT Click(); });
 }
@@ -34,7 +34,7 @@ QString FileListBox::FileName() const
 
 void FileListBox::list(const QString& folder)
 {
-    const FolderEntries entries = readFolder(folder);
+    const FolderEntries entries = reader_(folder);
     QList<QRegularExpression> patterns;
     for (const QString& part : pattern_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         // "*.*" matches every name, also one without a dot, as on Windows.

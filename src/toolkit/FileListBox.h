@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/FolderReading.h"
+
 #include <QListWidget>
 
 namespace qon {
@@ -9,7 +11,7 @@ namespace qon {
 class FileListBox : public QListWidget {
     Q_OBJECT
 public:
-    explicit FileListBox(QWidget* parent = nullptr);
+    explicit FileListBox(QWidget* parent = nullptr, FolderReader reader = readFolder);
 
     QString path() const { return path_; }
     // Lists `folder`. Throws ToolkitError, keeping the current list, when it cannot be read.
@@ -28,6 +30,7 @@ Q_SIGNALS:
 private:
     void list(const QString& folder);
 
+    FolderReader reader_;
     QString path_;
     QString pattern_ = QStringLiteral("*.*");
 };

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace qon {
 
 struct FolderEntries {
@@ -13,5 +15,8 @@ struct FolderEntries {
 // Lists a folder, hidden entries left out. Throws ToolkitError with the system's error number
 // when the folder cannot be read.
 FolderEntries readFolder(const QString& folder);
+
+// How the folder lists read folders: readFolder, or a stand-in of the tests.
+using FolderReader = std::function<FolderEntries(const QString& folder)>;
 
 } // namespace qon
