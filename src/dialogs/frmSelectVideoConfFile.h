@@ -32,7 +32,6 @@ public:
 
 private:
     void Form_Load();
-    void startAtPlatformFolder();
     void drvConfFile_Change();
     void dirConfFile_Change();
     void cmdOK_Click();

@@ -59,6 +59,12 @@ QString rootOfDrive(const QString& drive)
 #endif
 }
 
+QString parentFolder(const QString& folder)
+{
+    const QString parent = QDir::cleanPath(folder + QStringLiteral("/.."));
+    return parent == folder || QDir(folder).isRoot() || QDir::isRelativePath(folder) ? QString() : parent;
+}
+
 QChar pathSeparator()
 {
     return QDir::separator();

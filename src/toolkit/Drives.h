@@ -19,6 +19,8 @@ QString driveOfPath(const QString& path, const QStringList& driveRoots);
 // Native separator of paths shown to the user.
 QChar pathSeparator();
 QString nativePath(const QString& path);
+// The folder that holds `folder` (an absolute path, '/' separators); empty for a root.
+QString parentFolder(const QString& folder);
 // The root folder of a drive as the drive list shows it: "X:\" for the letter on Windows,
 // the mount point itself elsewhere.
 QString rootOfDrive(const QString& drive);
