@@ -5,8 +5,6 @@
 
 #include <QDir>
 
-#include <cerrno>
-
 namespace qon {
 namespace {
 
@@ -32,9 +30,6 @@ DirListBox::DirListBox(QWidget* parent, FolderReader reader) : EntryListBox(pare
 void DirListBox::setPath(const QString& folder)
 {
     const QString absolute = QDir::cleanPath(QDir(QDir::fromNativeSeparators(folder)).absolutePath());
-    // Without a current folder (it was deleted) a relative path stays relative.
-    if (QDir::isRelativePath(absolute))
-        throw ToolkitError(std::error_code(ENOENT, std::generic_category()));
     FolderEntries entries = reader_(nativePath(absolute)); // throws before anything changes
 
     clear();
