@@ -61,6 +61,7 @@ protected:
     qon::test::CallLog log;
     qon::test::RecordingMessageBoxes messages{log};
     QTemporaryDir tmp;
+    qon::test::RemovedWithRawNames cleanup{tmp.path()};
     std::unique_ptr<frmFileSave> dialog;
 };
 

@@ -89,6 +89,7 @@ protected:
     qon::test::CallLog log;
     qon::test::RecordingMessageBoxes messages{log};
     QTemporaryDir root;
+    qon::test::RemovedWithRawNames cleanup{root.path()};
     QString defaultFolder;
 };
 

@@ -25,6 +25,23 @@ inline bool makeRawFolder(const QString& folder, const char* rawName)
     return std::filesystem::create_directory(rawChild(folder, rawName));
 }
 
+// Removes `folder` with everything in it when it goes. Declared after the QTemporaryDir that
+// made the folder, it runs first: that one removes by decoded names, which miss the raw ones.
+class RemovedWithRawNames {
+public:
+    explicit RemovedWithRawNames(const QString& folder) : folder_(rawChild(folder, "")) {}
+    ~RemovedWithRawNames()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    RemovedWithRawNames(const RemovedWithRawNames&) = delete;
+    RemovedWithRawNames& operator=(const RemovedWithRawNames&) = delete;
+
+private:
+    std::filesystem::path folder_;
+};
+
 // Changes the process's current folder for the life of the object.
 class CurrentFolderChange {
 public:
