@@ -2,6 +2,7 @@
 
 #include "dialogs/IFileSaveDialog.h"
 #include "toolkit/Drives.h"
+#include "toolkit/FolderReading.h"
 
 #include <QDialog>
 
@@ -23,7 +24,8 @@ class ToolkitError;
 class frmFileSave final : public QDialog, public IFileSaveDialog {
     Q_OBJECT
 public:
-    frmFileSave(IMessageBoxes& messages, QWidget* parent, DriveProvider drives = mountedDrives);
+    frmFileSave(IMessageBoxes& messages, QWidget* parent, DriveProvider drives = mountedDrives,
+                FolderReader reader = readFolder);
 
     void setStrPattern(const QString& strPat) override;
     void setStrDefaultExtension(const QString& strExt) override { strDefaultExtension_ = strExt; }

@@ -1,25 +1,25 @@
 #include "dialogs/frmSelectVideoConfFile.h"
 
 #include "dialogs/PathRules.h"
+#include "toolkit/CurrentFolder.h"
 #include "toolkit/DirListBox.h"
 #include "toolkit/DriveListBox.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/FolderBrowsing.h"
+#include "toolkit/Keys.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/Placement.h"
 #include "toolkit/ToolkitError.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalBlocker>
 
 namespace qon {
 
 frmSelectVideoConfFile::frmSelectVideoConfFile(IMessageBoxes& messages, QWidget* parent, QString defaultFolder,
-                                               DriveProvider drives)
+                                               DriveProvider drives, FolderReader reader)
     : QDialog(parent), messages_(messages), defaultFolder_(std::move(defaultFolder))
 {
     setObjectName(QStringLiteral("frmSelectVideoConfFile"));
@@ -31,17 +31,19 @@ frmSelectVideoConfFile::frmSelectVideoConfFile(IMessageBoxes& messages, QWidget*
     Label1 = place(new QLabel(QStringLiteral("KRT508PN/KRT5081/KRT5084/KRT5096用ビデオ設定ファイルを選択してください。"), this),
                    "Label1", 16, 8, 497, 17);
     drvConfFile = place(new DriveListBox(this, std::move(drives)), "drvConfFile", 8, 32, 257, 20);
-    dirConfFile = place(new DirListBox(this), "dirConfFile", 8, 56, 257, 216);
+    dirConfFile = place(new DirListBox(this, std::move(reader)), "dirConfFile", 8, 56, 257, 216);
     filConfFile = place(new FileListBox(this), "filConfFile", 272, 56, 257, 222);
     cmdOK = place(new QPushButton(QStringLiteral("OK"), this), "cmdOK", 392, 288, 137, 25);
+    // No default button: Return in the lists must not close the dialog; on OK it presses OK.
     cmdOK->setAutoDefault(false);
+    pressOnReturn(*cmdOK);
 
     connect(drvConfFile, &DriveListBox::Change, this, &frmSelectVideoConfFile::drvConfFile_Change);
     connect(dirConfFile, &DirListBox::Change, this, &frmSelectVideoConfFile::dirConfFile_Change);
     connect(dirConfFile, &DirListBox::NavigationFailed, this, &frmSelectVideoConfFile::showFolderError);
     connect(cmdOK, &QPushButton::clicked, this, &frmSelectVideoConfFile::cmdOK_Click);
-    // A double click on a file chooses it, as in every file dialog.
-    connect(filConfFile, &QListWidget::itemActivated, this, &frmSelectVideoConfFile::cmdOK_Click);
+    // A double click on a file (or Return on it) chooses it, as in every file dialog.
+    connect(filConfFile, &FileListBox::Chosen, this, &frmSelectVideoConfFile::cmdOK_Click);
 }
 
 void frmSelectVideoConfFile::Show()
@@ -55,32 +57,13 @@ void frmSelectVideoConfFile::Show()
 
 void frmSelectVideoConfFile::Form_Load()
 {
-    startAtPlatformFolder();
-    const QString folderWithSeparator = joinFolderAndName(defaultFolder_, QString(), pathSeparator());
-    if (QFileInfo(folderWithSeparator).isDir()) {
-        drvConfFile->setDrive(drvConfFile->driveOf(defaultFolder_));
-        try {
-            dirConfFile->setPath(defaultFolder_);
-        } catch (const ToolkitError&) {
-            // A folder that exists but cannot be listed: the lists stay at the drive's root.
-        }
-    }
+    // The pattern first, so that the files are listed once, already filtered.
     filConfFile->setPattern(QStringLiteral("*.ini"));
-}
-
-// A freshly built window starts at the process's current drive and folder.
-void frmSelectVideoConfFile::startAtPlatformFolder()
-{
-    const QString current = nativePath(QDir::currentPath());
-    const QSignalBlocker blockDrive(drvConfFile);
-    const QSignalBlocker blockDir(dirConfFile);
-    drvConfFile->setDrive(drvConfFile->driveOf(current));
-    try {
-        dirConfFile->setPath(current);
-        filConfFile->setPath(current);
-    } catch (const ToolkitError&) {
-        filConfFile->clear();
-    }
+    const QString folderWithSeparator = joinFolderAndName(defaultFolder_, QString(), pathSeparator());
+    // Without the default folder the lists start where the platform puts them: the process's
+    // current folder.
+    const QString start = QFileInfo(folderWithSeparator).isDir() ? defaultFolder_ : nativePath(processCurrentFolder());
+    showStartFolder(*drvConfFile, *dirConfFile, start);
 }
 
 void frmSelectVideoConfFile::drvConfFile_Change()

@@ -2,6 +2,7 @@
 
 #include "dialogs/IVideoConfFileDialog.h"
 #include "toolkit/Drives.h"
+#include "toolkit/FolderReading.h"
 
 #include <QDialog>
 
@@ -23,7 +24,7 @@ class frmSelectVideoConfFile final : public QDialog, public IVideoConfFileDialog
     Q_OBJECT
 public:
     frmSelectVideoConfFile(IMessageBoxes& messages, QWidget* parent, QString defaultFolder,
-                           DriveProvider drives = mountedDrives);
+                           DriveProvider drives = mountedDrives, FolderReader reader = readFolder);
 
     void Show() override;
     QString strVideoConfFilePath() const override { return strVideoConfFilePath_; }
@@ -31,7 +32,6 @@ public:
 
 private:
     void Form_Load();
-    void startAtPlatformFolder();
     void drvConfFile_Change();
     void dirConfFile_Change();
     void cmdOK_Click();

@@ -1,53 +1,57 @@
 #include "toolkit/DirListBox.h"
 
 #include "toolkit/Drives.h"
-#include "toolkit/FolderReading.h"
 #include "toolkit/ToolkitError.h"
 
 #include <QDir>
 
 namespace qon {
 namespace {
+
 constexpr int folderRole = Qt::UserRole;
+
+// The folder and the folders above it, from the root down. Taken from the path's text: the
+// folders above one that could be read exist, and asking the file system again costs time.
+QStringList chainTo(const QString& folder)
+{
+    QStringList chain;
+    for (QString dir = folder; !dir.isEmpty(); dir = parentFolder(dir))
+        chain.prepend(dir);
+    return chain;
 }
 
-DirListBox::DirListBox(QWidget* parent) : QListWidget(parent)
+} // namespace
+
+DirListBox::DirListBox(QWidget* parent, FolderReader reader) : EntryListBox(parent), reader_(std::move(reader))
 {
-    connect(this, &QListWidget::itemActivated, this, &DirListBox::openEntry);
+    connect(this, &EntryListBox::Chosen, this, &DirListBox::openEntry);
 }
 
 void DirListBox::setPath(const QString& folder)
 {
-    const QString absolute = nativePath(QDir::cleanPath(QDir(QDir::fromNativeSeparators(folder)).absolutePath()));
-    const FolderEntries entries = readFolder(absolute); // throws before anything changes
+    const QString absolute = QDir::cleanPath(QDir(QDir::fromNativeSeparators(folder)).absolutePath());
+    FolderEntries entries = reader_(nativePath(absolute)); // throws before anything changes
 
     clear();
-    // Ancestors from the root down, then the current folder, then its subfolders.
-    QStringList chain;
-    for (QDir dir(absolute);; ) {
-        chain.prepend(nativePath(dir.absolutePath()));
-        if (!dir.cdUp())
-            break;
-    }
     int depth = 0;
-    for (const QString& ancestor : chain) {
-        const QString name = depth == 0 ? ancestor : QDir(ancestor).dirName();
-        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + name, this);
-        item->setData(folderRole, ancestor);
+    for (const QString& ancestor : chainTo(absolute)) {
+        const QString name = depth == 0 ? nativePath(ancestor) : QDir(ancestor).dirName();
+        QListWidgetItem* item = addEntry(QString(depth * 2, QLatin1Char(' ')) + name, true);
+        item->setData(folderRole, nativePath(ancestor));
         item->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
         ++depth;
     }
-    setCurrentRow(count() - 1);
-    for (const QString& sub : entries.folders) {
-        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + sub, this);
-        item->setData(folderRole, nativePath(QDir(absolute).filePath(sub)));
+    shownRow_ = count() - 1;
+    setCurrentRow(shownRow_);
+    for (const FolderEntry& sub : entries.folders) {
+        QListWidgetItem* item = addEntry(QString(depth * 2, QLatin1Char(' ')) + sub.name, sub.representable);
+        item->setData(folderRole, nativePath(QDir(absolute).filePath(sub.name)));
         item->setIcon(style()->standardIcon(QStyle::SP_DirClosedIcon));
     }
 
-    const bool changed = absolute != path_;
-    path_ = absolute;
-    if (changed)
-        Q_EMIT Change();
+    path_ = nativePath(absolute);
+    files_ = std::move(entries.files);
+    Q_EMIT Change();
 }
 
 void DirListBox::openEntry(QListWidgetItem* item)
@@ -55,6 +59,8 @@ void DirListBox::openEntry(QListWidgetItem* item)
     try {
         setPath(item->data(folderRole).toString());
     } catch (const ToolkitError& error) {
+        // The highlight stays on the folder whose files are listed and that a save goes to.
+        setCurrentRow(shownRow_);
         Q_EMIT NavigationFailed(error);
     }
 }

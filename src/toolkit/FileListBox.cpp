@@ -1,40 +1,45 @@
 #include "toolkit/FileListBox.h"
 
-#include "toolkit/Drives.h"
-#include "toolkit/FolderReading.h"
-#include "toolkit/ToolkitError.h"
-
-#include <QDir>
 #include <QRegularExpression>
 
 namespace qon {
 
-FileListBox::FileListBox(QWidget* parent) : QListWidget(parent)
+FileListBox::FileListBox(QWidget* parent) : EntryListBox(parent)
 {
-    connect(this, &QListWidget::itemClicked, this, [this] { Q_EMIT Click(); });
+    // A click on a greyed entry reports itself as a click too; it selects nothing.
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (isUsable(item))
+            Q_EMIT Click();
+    });
 }
 
-void FileListBox::setPath(const QString& folder)
+void FileListBox::setFiles(const QString& folder, QList<FolderEntry> files)
 {
-    list(nativePath(QDir::cleanPath(QDir(QDir::fromNativeSeparators(folder)).absolutePath())));
+    path_ = folder;
+    files_ = std::move(files);
+    fill();
 }
 
 void FileListBox::setPattern(const QString& pattern)
 {
+    if (pattern == pattern_)
+        return;
     pattern_ = pattern;
-    if (!path_.isEmpty())
-        list(path_);
+    fill();
+}
+
+int FileListBox::ListIndex() const
+{
+    return isUsable(currentItem()) ? currentRow() : -1;
 }
 
 QString FileListBox::FileName() const
 {
-    const QListWidgetItem* item = currentRow() >= 0 ? this->item(currentRow()) : nullptr;
-    return item ? item->text() : QString();
+    return ListIndex() >= 0 ? currentItem()->text() : QString();
 }
 
-void FileListBox::list(const QString& folder)
+void FileListBox::fill()
 {
-    const FolderEntries entries = readFolder(folder);
     QList<QRegularExpression> patterns;
     for (const QString& part : pattern_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         // "*.*" matches every name, also one without a dot, as on Windows.
@@ -43,14 +48,13 @@ void FileListBox::list(const QString& folder)
                                        QRegularExpression::CaseInsensitiveOption);
     }
     clear();
-    for (const QString& name : entries.files) {
+    for (const FolderEntry& file : files_) {
         const bool matches = std::any_of(patterns.cbegin(), patterns.cend(),
-                                         [&](const QRegularExpression& re) { return re.match(name).hasMatch(); });
+                                         [&](const QRegularExpression& re) { return re.match(file.name).hasMatch(); });
         if (matches)
-            addItem(name);
+            addEntry(file.name, file.representable);
     }
     setCurrentRow(-1);
-    path_ = folder;
 }
 
 } // namespace qon

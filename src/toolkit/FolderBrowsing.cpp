@@ -5,6 +5,9 @@
 #include "toolkit/FileListBox.h"
 #include "toolkit/ToolkitError.h"
 
+#include <QDir>
+#include <QSignalBlocker>
+
 namespace qon {
 
 void showRootOfSelectedDrive(DriveListBox& drives, DirListBox& folders,
@@ -20,11 +23,22 @@ void showRootOfSelectedDrive(DriveListBox& drives, DirListBox& folders,
 
 void listFilesOfFolder(const DirListBox& folders, FileListBox& files)
 {
-    try {
-        files.setPath(folders.path());
-    } catch (const ToolkitError&) {
-        files.clear();
+    files.setFiles(folders.path(), folders.files());
+}
+
+void showStartFolder(DriveListBox& drives, DirListBox& folders, const QString& folder)
+{
+    // When nothing above can be read either, the lists stay as they are.
+    for (QString candidate = QDir::cleanPath(QDir::fromNativeSeparators(folder)); !candidate.isEmpty();
+         candidate = parentFolder(candidate)) {
+        try {
+            folders.setPath(candidate);
+            break;
+        } catch (const ToolkitError&) {
+        }
     }
+    const QSignalBlocker quiet(drives);
+    drives.setDrive(drives.driveOf(folders.path()));
 }
 
 } // namespace qon

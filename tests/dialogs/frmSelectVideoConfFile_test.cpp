@@ -2,7 +2,10 @@
 #include "dialogs/PathRules.h"
 #include "dialogs/frmSelectVideoConfFile.h"
 #include "support/Fakes.h"
+#include "support/Input.h"
 #include "support/ModalDriver.h"
+#include "support/QStringPrinter.h"
+#include "support/RawNames.h"
 #include "support/Widgets.h"
 #include "toolkit/DirListBox.h"
 #include "toolkit/DriveListBox.h"
@@ -15,12 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using qon::DirListBox;
 using qon::DriveListBox;
 using qon::FileListBox;
 using qon::test::child;
+using qon::test::itemNamed;
+using qon::test::pressKey;
 
 TEST(PathRules, FolderAndNameJoinWithOneSeparator)
 {
@@ -56,10 +63,18 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    std::unique_ptr<qon::frmSelectVideoConfFile> makeDialog(const QString& folder, QStringList drives = {"/"})
+    std::unique_ptr<qon::frmSelectVideoConfFile> makeDialog(const QString& folder, QStringList drives = {"/"},
+                                                            qon::FolderReader reader = qon::readFolder)
     {
-        return std::make_unique<qon::frmSelectVideoConfFile>(messages, nullptr, folder,
-                                                             [drives] { return drives; });
+        return std::make_unique<qon::frmSelectVideoConfFile>(messages, nullptr, folder, [drives] { return drives; },
+                                                             std::move(reader));
+    }
+    // Shows the dialog; `step` runs inside it (see ModalDriver).
+    static void show(qon::frmSelectVideoConfFile& dialog, std::function<bool(QDialog&)> step)
+    {
+        qon::test::ModalDriver driver(std::move(step));
+        dialog.Show();
+        EXPECT_TRUE(driver.done()) << "the dialog did not appear or the step did not finish";
     }
     static QStringList files(QDialog& dialog)
     {
@@ -74,6 +89,7 @@ protected:
     qon::test::CallLog log;
     qon::test::RecordingMessageBoxes messages{log};
     QTemporaryDir root;
+    qon::test::RemovedWithRawNames cleanup{root.path()};
     QString defaultFolder;
 };
 
@@ -187,6 +203,162 @@ TEST_F(ConfDialogTest, UnusableDriveWarnsAndReturnsToTheRootOfTheFolderListsDriv
     EXPECT_EQ(drive, QStringLiteral("/"));
     EXPECT_EQ(dirPath, QStringLiteral("/"));
     EXPECT_EQ(filePath, QStringLiteral("/"));
+}
+
+// A folder holding a name that is no valid UTF-8 (Shift-JIS names from Windows archives): the
+// dialog opens there, lists the name greyed, and nothing but the valid names can be chosen.
+TEST_F(ConfDialogTest, NamesThatAreNotUtf8AreListedGreyedAndCannotBeChosen)
+{
+    ASSERT_TRUE(qon::test::makeRawFile(defaultFolder, "bad\xff\xfe.ini"));
+    ASSERT_TRUE(qon::test::makeRawFolder(defaultFolder, "dir\xff"));
+    const QString sjis = QDir(defaultFolder).filePath(QStringLiteral("sub/sjis"));
+    ASSERT_TRUE(QDir().mkdir(sjis));
+    ASSERT_TRUE(qon::test::makeRawFile(sjis, "\x83\x4a\x83\x81\x83\x89.ini"));
+    touch(QDir(sjis).filePath(QStringLiteral("good.ini")));
+    const QString badFile = QStringLiteral("bad\uFFFD\uFFFD.ini");
+    const QString badFolder = QStringLiteral("dir\uFFFD");
+    auto dialog = makeDialog(defaultFolder);
+    show(*dialog, [&](QDialog& d) {
+        auto* folders = child<DirListBox>(d, "dirConfFile");
+        auto* list = child<FileListBox>(d, "filConfFile");
+        EXPECT_EQ(files(d), (QStringList{QStringLiteral("a.INI"), QStringLiteral("b.ini"), badFile}));
+        for (QListWidgetItem* item : {itemNamed(*list, badFile), itemNamed(*folders, badFolder)}) {
+            EXPECT_TRUE(item);
+            if (!item)
+                return true;
+            EXPECT_FALSE(item->flags() & (Qt::ItemIsEnabled | Qt::ItemIsSelectable)) << item->text().toStdString();
+            EXPECT_FALSE(item->toolTip().isEmpty()) << item->text().toStdString();
+        }
+        qon::test::clickItem(*list, itemNamed(*list, badFile));
+        EXPECT_EQ(list->ListIndex(), -1);
+        qon::test::doubleClickItem(*list, itemNamed(*list, badFile));
+        qon::test::doubleClickItem(*folders, itemNamed(*folders, badFolder));
+        EXPECT_EQ(folders->path(), defaultFolder);
+        EXPECT_TRUE(d.isVisible());
+        child<QPushButton>(d, "cmdOK")->click();
+        EXPECT_TRUE(d.isVisible());
+        // A folder holding such a name, entered by double click.
+        qon::test::doubleClickItem(*folders, itemNamed(*folders, QStringLiteral("sub")));
+        qon::test::doubleClickItem(*folders, itemNamed(*folders, QStringLiteral("sjis")));
+        EXPECT_EQ(files(d), (QStringList{QStringLiteral("good.ini"), QStringLiteral("\uFFFDJ\uFFFD\uFFFD\uFFFD\uFFFD.ini")}));
+        pick(d, QStringLiteral("good.ini"));
+        child<QPushButton>(d, "cmdOK")->click();
+        return true;
+    });
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("ビデオ設定ファイルが選択されていません"));
+    EXPECT_EQ(dialog->strVideoConfFilePath(), sjis + QStringLiteral("/good.ini"));
+}
+
+// Without the default folder the dialog starts in the process's current folder; when that
+// cannot be shown (deleted, or its path not valid UTF-8) it starts at the nearest folder above.
+TEST_F(ConfDialogTest, AnUnusableCurrentFolderStartsTheListsAtTheNearestFolderAbove)
+{
+    struct Case {
+        const char* how;
+        const char* rawName;
+        bool deleted;
+    };
+    for (const Case& c : {Case{"deleted", "gone", true}, Case{"not UTF-8", "cur\xff", false}}) {
+        ASSERT_TRUE(qon::test::makeRawFolder(defaultFolder, c.rawName)) << c.how;
+        const std::filesystem::path current = qon::test::rawChild(defaultFolder, c.rawName);
+        qon::test::CurrentFolderChange change(current);
+        auto dialog = makeDialog(QDir(root.path()).filePath(QStringLiteral("missing")));
+        // A showing while the folder is there, so the lists hold it when it goes.
+        show(*dialog, [](QDialog&) { return true; });
+        if (c.deleted)
+            std::filesystem::remove(current);
+        QString dirPath;
+        QStringList listed;
+        show(*dialog, [&](QDialog& d) {
+            dirPath = child<DirListBox>(d, "dirConfFile")->path();
+            listed = files(d);
+            return true;
+        });
+        EXPECT_EQ(dirPath, defaultFolder) << c.how;
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("a.INI"), QStringLiteral("b.ini")})) << c.how;
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// A folder of 50,000 files takes long to read; it is read once per showing and once per folder
+// the user enters, however many lists show it.
+TEST_F(ConfDialogTest, EachFolderIsReadOncePerChange)
+{
+    std::map<QString, int> reads;
+    auto dialog = makeDialog(defaultFolder, {QStringLiteral("/")}, [&](const QString& folder) {
+        ++reads[folder];
+        return qon::readFolder(folder);
+    });
+    const QString sub = QDir(defaultFolder).filePath(QStringLiteral("sub"));
+    for (int showing = 1; showing <= 2; ++showing) {
+        show(*dialog, [&](QDialog& d) {
+            auto* folders = child<DirListBox>(d, "dirConfFile");
+            qon::test::doubleClickItem(*folders, itemNamed(*folders, QStringLiteral("sub")));
+            EXPECT_EQ(files(d), QStringList{QStringLiteral("c.ini")});
+            return true;
+        });
+        EXPECT_EQ(reads[defaultFolder], showing);
+        EXPECT_EQ(reads[sub], showing);
+    }
+}
+
+// Return on the focused OK button presses it, once; Return on the file list's current entry
+// chooses it, as a double click does.
+TEST_F(ConfDialogTest, ReturnPressesTheFocusedOkButtonAndChoosesTheCurrentFile)
+{
+    auto dialog = makeDialog(defaultFolder);
+    show(*dialog, [&](QDialog& d) {
+        auto* ok = child<QPushButton>(d, "cmdOK");
+        ok->setFocus();
+        pressKey(ok, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible()) << "nothing selected";
+        pick(d, QStringLiteral("a.INI"));
+        ok->setFocus();
+        pressKey(ok, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_FALSE(d.isVisible());
+        return true;
+    });
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("ビデオ設定ファイルが選択されていません"));
+    EXPECT_EQ(dialog->strVideoConfFilePath(), defaultFolder + QStringLiteral("/a.INI"));
+
+    show(*dialog, [&](QDialog& d) {
+        auto* list = child<FileListBox>(d, "filConfFile");
+        pick(d, QStringLiteral("b.ini"));
+        list->setFocus();
+        pressKey(list, Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+        return true;
+    });
+    EXPECT_EQ(dialog->strVideoConfFilePath(), defaultFolder + QStringLiteral("/b.ini"));
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+// On a desktop set to open items with a single click, a click only selects: the file is chosen
+// and the folder entered by a double click.
+TEST_F(ConfDialogTest, ASingleClickOnlySelectsOnDesktopsThatOpenOnSingleClick)
+{
+    qon::test::SingleClickStyle singleClick;
+    auto dialog = makeDialog(defaultFolder);
+    show(*dialog, [&](QDialog& d) {
+        auto* folders = child<DirListBox>(d, "dirConfFile");
+        auto* list = child<FileListBox>(d, "filConfFile");
+        folders->setStyle(&singleClick);
+        list->setStyle(&singleClick);
+        QListWidgetItem* file = itemNamed(*list, QStringLiteral("b.ini"));
+        qon::test::clickItem(*list, file);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(list->ListIndex(), list->row(file));
+        qon::test::clickItem(*folders, itemNamed(*folders, QStringLiteral("sub")));
+        EXPECT_EQ(folders->path(), defaultFolder);
+        qon::test::doubleClickItem(*folders, itemNamed(*folders, QStringLiteral("sub")));
+        qon::test::doubleClickItem(*list, itemNamed(*list, QStringLiteral("c.ini")));
+        EXPECT_FALSE(d.isVisible());
+        return true;
+    });
+    EXPECT_EQ(dialog->strVideoConfFilePath(), defaultFolder + QStringLiteral("/sub/c.ini"));
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 } // namespace

@@ -22,4 +22,14 @@ inline QStringList itemTexts(const QListWidget& list)
     return texts;
 }
 
+// The entry that shows `name`; the folder lists indent their entries by depth.
+inline QListWidgetItem* itemNamed(const QListWidget& list, const QString& name)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.item(i)->text().trimmed() == name)
+            return list.item(i);
+    }
+    return nullptr;
+}
+
 } // namespace qon::test
