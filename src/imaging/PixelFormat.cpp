@@ -1,0 +1,115 @@
+#include "imaging/PixelFormat.h"
+
+#include "imaging/capture/AsciiCase.h"
+
+#include <array>
+
+namespace qon {
+namespace {
+
+using enum PixelFormat;
+using L = ColourLayout;
+using M = Mosaic;
+using P = Packing;
+
+constexpr std::array<PixelFormatFacts, pixelFormatCount> table{{
+    // format       name            layout    mosaic bits bytes packing          bgr    file
+    {Mono8,        "Mono8",        L::Mono,  M::None, 8,  1, P::None,         false, 8},
+    {Mono10,       "Mono10",       L::Mono,  M::None, 10, 2, P::None,         false, 16},
+    {Mono12,       "Mono12",       L::Mono,  M::None, 12, 2, P::None,         false, 16},
+    {Mono14,       "Mono14",       L::Mono,  M::None, 14, 2, P::None,         false, 16},
+    {Mono16,       "Mono16",       L::Mono,  M::None, 16, 2, P::None,         false, 16},
+    {Mono10p,      "Mono10p",      L::Mono,  M::None, 10, 2, P::Lsb10p,       false, 16},
+    {Mono12p,      "Mono12p",      L::Mono,  M::None, 12, 2, P::Lsb12p,       false, 16},
+    {Mono12Packed, "Mono12Packed", L::Mono,  M::None, 12, 2, P::GvspPacked12, false, 16},
+    {BayerRG8,     "BayerRG8",     L::Bayer, M::RG,   8,  1, P::None,         false, 8},
+    {BayerGR8,     "BayerGR8",     L::Bayer, M::GR,   8,  1, P::None,         false, 8},
+    {BayerGB8,     "BayerGB8",     L::Bayer, M::GB,   8,  1, P::None,         false, 8},
+    {BayerBG8,     "BayerBG8",     L::Bayer, M::BG,   8,  1, P::None,         false, 8},
+    {BayerRG10,    "BayerRG10",    L::Bayer, M::RG,   10, 2, P::None,         false, 16},
+    {BayerGR10,    "BayerGR10",    L::Bayer, M::GR,   10, 2, P::None,         false, 16},
+    {BayerGB10,    "BayerGB10",    L::Bayer, M::GB,   10, 2, P::None,         false, 16},
+    {BayerBG10,    "BayerBG10",    L::Bayer, M::BG,   10, 2, P::None,         false, 16},
+    {BayerRG12,    "BayerRG12",    L::Bayer, M::RG,   12, 2, P::None,         false, 16},
+    {BayerGR12,    "BayerGR12",    L::Bayer, M::GR,   12, 2, P::None,         false, 16},
+    {BayerGB12,    "BayerGB12",    L::Bayer, M::GB,   12, 2, P::None,         false, 16},
+    {BayerBG12,    "BayerBG12",    L::Bayer, M::BG,   12, 2, P::None,         false, 16},
+    {BayerRG16,    "BayerRG16",    L::Bayer, M::RG,   16, 2, P::None,         false, 16},
+    {BayerGR16,    "BayerGR16",    L::Bayer, M::GR,   16, 2, P::None,         false, 16},
+    {BayerGB16,    "BayerGB16",    L::Bayer, M::GB,   16, 2, P::None,         false, 16},
+    {BayerBG16,    "BayerBG16",    L::Bayer, M::BG,   16, 2, P::None,         false, 16},
+    {RGB8,         "RGB8",         L::Rgb,   M::None, 8,  1, P::None,         false, 8},
+    {BGR8,         "BGR8",         L::Rgb,   M::None, 8,  1, P::None,         true,  8},
+}};
+
+constexpr bool rowsInEnumOrder()
+{
+    for (int i = 0; i < pixelFormatCount; ++i)
+        if (static_cast<int>(table[static_cast<std::size_t>(i)].format) != i)
+            return false;
+    return true;
+}
+static_assert(rowsInEnumOrder(), "one row per format, in the order of the enumeration");
+
+struct Alias {
+    std::string_view name;
+    PixelFormat format;
+};
+constexpr Alias aliases[] = {{"RGB8Packed", RGB8}, {"BGR8Packed", BGR8}};
+
+} // namespace
+
+const PixelFormatFacts& facts(PixelFormat format)
+{
+    return table[static_cast<std::size_t>(format)];
+}
+
+std::optional<PixelFormat> pixelFormatNamed(std::string_view name)
+{
+    for (const PixelFormatFacts& row : table)
+        if (equalsIgnoringAsciiCase(name, row.name))
+            return row.format;
+    for (const Alias& alias : aliases)
+        if (equalsIgnoringAsciiCase(name, alias.name))
+            return alias.format;
+    return std::nullopt;
+}
+
+std::string_view nameOf(PixelFormat format)
+{
+    return facts(format).name;
+}
+
+int samplesPerPixel(PixelFormat format)
+{
+    switch (facts(format).layout) {
+    case ColourLayout::Mono:
+    case ColourLayout::Bayer:
+        return 1;
+    case ColourLayout::Rgb:
+        return 3;
+    }
+    return 1;
+}
+
+int bytesPerPixel(PixelFormat format)
+{
+    return samplesPerPixel(format) * facts(format).sampleBytes;
+}
+
+std::size_t wireFrameBytes(PixelFormat format, std::int32_t width, std::int32_t height)
+{
+    const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    switch (facts(format).packing) {
+    case Packing::None:
+        return pixels * static_cast<std::size_t>(bytesPerPixel(format));
+    case Packing::Lsb10p:
+        return (pixels * 10 + 7) / 8;
+    case Packing::Lsb12p:
+    case Packing::GvspPacked12:
+        return (pixels * 12 + 7) / 8;
+    }
+    return 0;
+}
+
+} // namespace qon
