@@ -2,11 +2,6 @@
 
 namespace qon {
 
-int bytesPerPixel(PixelFormat format)
-{
-    return format == PixelFormat::RGB8 ? 3 : 1;
-}
-
 void QonImage::allocate(PixelFormat format, std::int32_t width, std::int32_t height)
 {
     if (hasGeometry(format, width, height) && pixels_)

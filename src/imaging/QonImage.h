@@ -1,17 +1,16 @@
 #pragma once
 
+#include "imaging/PixelFormat.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace qon {
 
-enum class PixelFormat { Mono8, RGB8 };
-
-int bytesPerPixel(PixelFormat format);
-
-// One frame: tightly packed rows (no padding), Mono8 or RGB8 (R, G, B byte order).
-// It has no pixels (0 x 0) until the capture control prepares it for a device.
+// One frame as the camera made it, at full depth and with its mosaic: tightly packed rows (no
+// padding) of the format's samples, unpacked (16-bit little-endian containers above 8 bits),
+// colour stored R, G, B. It has no pixels (0 x 0) until the capture control prepares it.
 class QonImage {
 public:
     std::int32_t ImageWidth() const { return width_; }

@@ -1,5 +1,6 @@
 #include "imaging/display/FrameRenderer.h"
 
+#include "imaging/PixelConversion.h"
 #include "imaging/QonImage.h"
 
 #include <algorithm>
@@ -257,7 +258,7 @@ void FrameRenderer::renderAveraged(const QonImage& image, const ViewMapping& map
     const QSize drawn = mapping.drawnSize();
     const Axis xs = averagingAxis(mapping.scroll.x(), drawn.width(), zoom, reducedLength(image.ImageWidth(), k));
     const Axis ys = averagingAxis(mapping.scroll.y(), drawn.height(), zoom, reducedLength(image.ImageHeight(), k));
-    const PixelPlane plane = k == 0 ? PixelPlane::of(image)
+    const PixelPlane plane = k == 0 ? eightBit(image, 0, 0, image.ImageWidth(), image.ImageHeight(), converted_)
                                     : level_.window(image, k, xs.lowest, ys.lowest, xs.highest + 1, ys.highest + 1);
     if (plane.channels == 3)
         averageRgbInto(view_, plane, xs, ys, rgbRows_);

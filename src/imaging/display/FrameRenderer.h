@@ -34,6 +34,7 @@ private:
     // Horizontally averaged rows, grey and colour.
     std::vector<std::uint16_t> rows_;
     std::vector<std::uint16_t> rgbRows_;
+    std::vector<std::uint8_t> converted_;
 };
 
 // The reduction 2^-k for drawing at `zoom` < 1: the level nearest in size to the zoomed frame.

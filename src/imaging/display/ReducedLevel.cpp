@@ -33,17 +33,6 @@ int reducedLength(int length, int k)
     return length <= 0 ? 0 : static_cast<int>(((static_cast<long long>(length) - 1) >> k) + 1);
 }
 
-PixelPlane PixelPlane::of(const QonImage& image)
-{
-    PixelPlane plane;
-    plane.data = image.data();
-    plane.stride = image.stride();
-    plane.channels = bytesPerPixel(image.pixelFormat());
-    plane.width = plane.fullWidth = image.ImageWidth();
-    plane.height = plane.fullHeight = image.ImageHeight();
-    return plane;
-}
-
 void ReducedLevel::clear()
 {
     key_ = Key{};

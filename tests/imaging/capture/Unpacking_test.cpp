@@ -22,7 +22,7 @@ TEST(Unpacking, KnownBitPatternsOfEachPacking)
 {
     const PatternCase cases[] = {
         // Mono10p: B0 = p0[7:0], B1 = p1[5:0] p0[9:8], B2 = p2[3:0] p1[9:6], B3 = p3[1:0] p2[9:4], B4 = p3[9:2].
-        {"Mono10p", Packing::Lsb10p, {0x01, 0x0A, 0x30, 0xC0, 0xFF}, {0x201, 0x302, 0x003, 0x3FF}},
+        {"Mono10p", Packing::Lsb10p, {0x01, 0x0A, 0x3C, 0xC0, 0xFF}, {0x201, 0x302, 0x003, 0x3FF}},
         {"Mono10p extremes", Packing::Lsb10p, {0xFF, 0x03, 0x00, 0x00, 0x00}, {0x3FF, 0x000, 0x000, 0x000}},
         // Mono12p: B0 = p0[7:0], B1 = p1[3:0] p0[11:8], B2 = p1[11:4].
         {"Mono12p", Packing::Lsb12p, {0x23, 0x41, 0xAB}, {0x123, 0xAB4}},
