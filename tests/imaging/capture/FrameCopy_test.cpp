@@ -1,4 +1,4 @@
-#include "imaging/capture/genicam/FrameCopy.h"
+#include "imaging/capture/FrameCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +74,33 @@ TEST(FrameCopy, RefusesFramesThatDoNotMatchTheImageAndLeavesItAlone)
     qon::QonImage image;
     image.allocate(PixelFormat::Mono8, 64, 48);
     EXPECT_TRUE(qon::copyFrame(good, image));
+}
+
+TEST(FrameCopy, ReordersBgrAndUnpacksPackedFramesIntoTheImagesLayout)
+{
+    // B, G, R on the wire; R, G, B in the image.
+    const std::vector<std::uint8_t> bgr{1, 2, 3, 4, 5, 6};
+    qon::QonImage colour;
+    colour.allocate(PixelFormat::BGR8, 2, 1);
+    ASSERT_TRUE(qon::copyFrame({bgr.data(), bgr.size(), 2, 1, 0, PixelFormat::BGR8}, colour));
+    EXPECT_EQ(std::vector<std::uint8_t>(colour.data(), colour.data() + 6), (std::vector<std::uint8_t>{3, 2, 1, 6, 5, 4}));
+
+    // Mono12p runs on across rows: a 1 x 3 frame is 3 samples in 5 bytes.
+    const std::vector<std::uint8_t> packed{0x23, 0x41, 0xAB, 0xFF, 0x0F};
+    qon::QonImage mono;
+    mono.allocate(PixelFormat::Mono12p, 1, 3);
+    const FrameView view{packed.data(), packed.size(), 1, 3, 0, PixelFormat::Mono12p};
+    ASSERT_TRUE(qon::copyFrame(view, mono));
+    const auto* samples = reinterpret_cast<const std::uint16_t*>(mono.data());
+    EXPECT_EQ(std::vector<std::uint16_t>(samples, samples + 3), (std::vector<std::uint16_t>{0x123, 0xAB4, 0xFFF}));
+
+    // A packed payload one byte short, or with row padding, is not this frame.
+    FrameView shortView = view;
+    --shortView.size;
+    EXPECT_FALSE(qon::copyFrame(shortView, mono));
+    FrameView padded = view;
+    padded.paddingX = 1;
+    EXPECT_FALSE(qon::copyFrame(padded, mono));
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 
 namespace qon {
 
-// What a camera buffer says about the frame in it.
+// What a camera buffer says about the frame in it, in the camera's own layout.
 struct FrameView {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;                  // bytes the buffer holds
@@ -19,7 +19,8 @@ struct FrameView {
 };
 
 // Copies the frame into `image` when it has the image's format and size and the buffer really
-// holds that many rows; returns false and leaves the image alone otherwise.
+// holds all of it: rows without their padding, B, G, R reordered to R, G, B, packed samples
+// unpacked. Returns false and leaves the image alone otherwise.
 bool copyFrame(const FrameView& frame, QonImage& image);
 
 } // namespace qon
