@@ -146,12 +146,36 @@ TEST_F(SimulatedCameraTest, DeviceWithoutTriggerModes)
     EXPECT_EQ(kind, qon::DeviceKind::NoTriggerModes);
     video.SetTriggerMode(0);
     EXPECT_EQ(code(), 0);
-    video.SetTriggerMode(1);
-    EXPECT_EQ(code(), qon::toInt(ErrorCode::TriggerNotSupported));
-    video.SetTriggerMode(7);
-    EXPECT_EQ(code(), qon::toInt(ErrorCode::TriggerNotSupported));
-    // The refused mode left the camera in normal mode: grabs still work.
     video.PrepareImage(image);
+    EXPECT_EQ(grab(), 0);
+}
+
+// The window never asks for the code after choosing a mode, so each grab reports the refusal
+// until a mode the device takes is chosen; those grabs never reach the device (FailAtGrab
+// counts the grabs that do).
+TEST_F(SimulatedCameraTest, GrabsReportARefusedTriggerModeUntilOneTheDeviceTakesIsSet)
+{
+    const std::int32_t refused = qon::toInt(ErrorCode::TriggerNotSupported);
+    ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0\nTriggers=0\nFailAtGrab=2"), 0);
+    video.PrepareImage(image);
+    video.SetTriggerMode(0);
+    EXPECT_EQ(grab(), 0);
+    for (const std::int32_t mode : {1, 2, 7, -1}) {
+        video.SetTriggerMode(mode);
+        EXPECT_EQ(code(), refused) << mode;
+        const std::uint64_t serial = image.serial();
+        EXPECT_EQ(grab(), refused) << mode;
+        EXPECT_EQ(grab(), refused) << mode;
+        EXPECT_EQ(image.serial(), serial) << "mode " << mode << ": a frame was delivered";
+    }
+    video.SetTriggerMode(0);
+    EXPECT_EQ(code(), 0);
+    EXPECT_EQ(grab(), qon::toInt(ErrorCode::SimulatedDeviceError)) << "the refused grabs reached the device";
+    EXPECT_EQ(grab(), 0);
+
+    // A new open starts in normal mode, with no refusal standing.
+    video.SetTriggerMode(1);
+    ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0\nTriggers=0"), 0);
     EXPECT_EQ(grab(), 0);
 }
 
