@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -99,18 +100,13 @@ TEST_F(SimulatedCameraTest, TriggerModes)
     video.GetDeviceKind(kind);
     EXPECT_EQ(kind, qon::DeviceKind::SimulatedCamera);
 
-    // Normal: the sensor runs; a grab returns the first frame exposed after the call, so it
-    // takes between one and two frame times.
+    // Normal: the sensor runs (which frame a grab returns is the next test's).
     video.SetTriggerMode(0);
     ASSERT_EQ(grab(), 0);
-    auto start = Clock::now();
-    ASSERT_EQ(grab(), 0);
-    EXPECT_GE(millisecondsSince(start), 19.0);
-    EXPECT_LE(millisecondsSince(start), 40.0 + 100.0); // generous: loaded CI machines
 
     // Internal trigger: the exposure starts at the grab and takes the frame time.
     video.SetTriggerMode(1);
-    start = Clock::now();
+    auto start = Clock::now();
     ASSERT_EQ(grab(), 0);
     EXPECT_GE(millisecondsSince(start), 19.0);
 
@@ -120,6 +116,27 @@ TEST_F(SimulatedCameraTest, TriggerModes)
     EXPECT_EQ(grab(), qon::toInt(ErrorCode::Timeout));
     EXPECT_GE(millisecondsSince(start), 149.0);
     EXPECT_LE(millisecondsSince(start), 150.0 + 400.0);
+}
+
+// Normal mode: the sensor reads out a frame every FrameTimeMs, and a grab returns the first frame
+// that completes after the call. Right after a grab that is a whole frame time away; half a frame
+// time later it is the frame then under way, which completes half a frame time later.
+TEST_F(SimulatedCameraTest, NormalModeReturnsTheFirstFrameThatCompletesAfterTheCall)
+{
+    ASSERT_EQ(open("Width=16\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=400"), 0);
+    video.PrepareImage(image);
+    ASSERT_EQ(grab(), 0); // returns as a frame completes
+    auto start = Clock::now();
+    ASSERT_EQ(grab(), 0);
+    const double afterAGrab = millisecondsSince(start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    start = Clock::now();
+    ASSERT_EQ(grab(), 0);
+    const double midFrame = millisecondsSince(start);
+    // A quarter frame time from either wrong answer, for loaded machines: an already complete
+    // frame returns at once; waiting for the next whole exposure takes 600 ms mid-frame.
+    EXPECT_GE(afterAGrab, 300.0) << "a frame already complete at the call was returned";
+    EXPECT_LT(midFrame, 300.0) << "the frame under way at the call was passed over";
 }
 
 TEST_F(SimulatedCameraTest, ExternalTriggerPulsesDeliverFrames)
