@@ -8,7 +8,7 @@ namespace qon {
 // documented behaviour (README); never renumber them.
 enum class ErrorCode : std::int32_t {
     None = 0,
-    ConfigFileUnreadable = 1,   // missing, a folder, or not readable
+    ConfigFileUnreadable = 1,   // missing, not readable, or not a regular file
     ConfigSyntax = 2,           // not a valid INI file
     UnknownBackend = 3,         // Backend names no back end of this build
     InvalidValue = 4,           // a required key missing, or a value out of range

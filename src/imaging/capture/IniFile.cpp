@@ -1,11 +1,22 @@
 #include "imaging/capture/IniFile.h"
 
-#include "imaging/Utf8Path.h"
 #include "imaging/capture/AsciiCase.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include "imaging/Utf8Path.h"
+
+#include <io.h>
+#include <share.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace qon {
 namespace {
@@ -28,6 +39,65 @@ std::string_view stripInlineComment(std::string_view value)
     }
     return value;
 }
+
+// A file opened for reading without waiting: opening a FIFO does not wait for a writer.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::string& path)
+    {
+#ifdef _WIN32
+        if (_wsopen_s(&fd_, utf8Path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0)
+            fd_ = -1;
+#else
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
+    }
+    ~ReadOnlyFile()
+    {
+        if (fd_ >= 0) {
+#ifdef _WIN32
+            _close(fd_);
+#else
+            ::close(fd_);
+#endif
+        }
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    // True when a regular file was opened; `size` is then its size.
+    bool isRegular(std::uint64_t& size) const
+    {
+#ifdef _WIN32
+        struct _stat64 status {};
+        if (fd_ < 0 || _fstat64(fd_, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)
+            return false;
+#else
+        struct stat status {};
+        if (fd_ < 0 || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))
+            return false;
+#endif
+        size = static_cast<std::uint64_t>(status.st_size);
+        return true;
+    }
+
+    // Bytes read into `buffer`, 0 at the end of the file, -1 on an error.
+    std::ptrdiff_t read(char* buffer, std::size_t count) const
+    {
+#ifdef _WIN32
+        return _read(fd_, buffer, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
+#else
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, std::min<std::size_t>(count, SSIZE_MAX));
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+#endif
+    }
+
+private:
+    int fd_ = -1;
+};
 
 } // namespace
 
@@ -73,18 +143,18 @@ ErrorCode IniFile::parse(std::string_view text, IniFile& out)
 
 ErrorCode IniFile::load(const std::string& path, IniFile& out)
 {
-    std::error_code ec;
-    const std::filesystem::path file = utf8Path(path);
-    if (path.empty() || !std::filesystem::is_regular_file(file, ec))
+    if (path.empty())
         return ErrorCode::ConfigFileUnreadable;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec)
+    // Opened first and only then looked at, so what is read is what was checked: a FIFO or a
+    // device named as the configuration (or swapped in after a check by name) would block the
+    // window with no timeout. Opening does not wait for a writer, and anything but a regular
+    // file is refused before a byte is read; a regular file never blocks a read.
+    const ReadOnlyFile file(path);
+    std::uint64_t size = 0;
+    if (!file.isRegular(size))
         return ErrorCode::ConfigFileUnreadable;
     if (size > maxFileBytes)
         return ErrorCode::ConfigSyntax;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return ErrorCode::ConfigFileUnreadable;
     // Reads the size found plus one byte, then on while the file still gives more (it may have
     // grown), up to one byte past the limit: memory in step with the file, never the limit.
     std::string text;
@@ -92,14 +162,14 @@ ErrorCode IniFile::load(const std::string& path, IniFile& out)
     while (true) {
         const std::size_t got = text.size();
         text.resize(got + want);
-        in.read(text.data() + got, static_cast<std::streamsize>(want));
-        text.resize(got + static_cast<std::size_t>(in.gcount()));
-        if (!in || text.size() > maxFileBytes)
+        const std::ptrdiff_t read = file.read(text.data() + got, want);
+        if (read < 0)
+            return ErrorCode::ConfigFileUnreadable;
+        text.resize(got + static_cast<std::size_t>(read));
+        if (read == 0 || text.size() > maxFileBytes)
             break;
         want = std::min<std::size_t>(maxFileBytes + 1 - text.size(), 64 * 1024);
     }
-    if (in.bad())
-        return ErrorCode::ConfigFileUnreadable;
     return parse(text, out);
 }
 

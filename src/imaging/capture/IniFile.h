@@ -20,7 +20,7 @@ public:
 
     // ErrorCode::None on success, else ConfigSyntax.
     static ErrorCode parse(std::string_view text, IniFile& out);
-    // ConfigFileUnreadable or ConfigSyntax on failure.
+    // ConfigFileUnreadable (also for anything but a regular file) or ConfigSyntax on failure.
     static ErrorCode load(const std::string& path, IniFile& out);
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;

@@ -54,6 +54,7 @@ void QonVideo_Tesk::Close()
         backend_->close();
         backend_.reset();
     }
+    modeRefusal_ = ErrorCode::None;
 }
 
 void QonVideo_Tesk::GetErrorCode(std::int32_t& code)
@@ -77,11 +78,14 @@ void QonVideo_Tesk::SetTriggerMode(std::int32_t mode)
         lastError_ = ErrorCode::NotOpen;
         return;
     }
-    if (mode < 0 || mode > static_cast<std::int32_t>(TriggerMode::External)) {
-        lastError_ = ErrorCode::TriggerNotSupported;
-        return;
-    }
-    lastError_ = backend_->setTriggerMode(static_cast<TriggerMode>(mode));
+    lastError_ = mode < 0 || mode > static_cast<std::int32_t>(TriggerMode::External)
+                     ? ErrorCode::TriggerNotSupported
+                     : backend_->setTriggerMode(static_cast<TriggerMode>(mode));
+    // The window does not ask for the code after choosing a mode, so a mode the device
+    // refused is reported by every grab until one it takes is set: the list would otherwise
+    // show a mode that is not in force.
+    const bool refused = lastError_ == ErrorCode::TriggerNotSupported || lastError_ == ErrorCode::FeatureRefused;
+    modeRefusal_ = refused ? lastError_ : ErrorCode::None;
 }
 
 void QonVideo_Tesk::PrepareImage(QonImage& image)
@@ -109,6 +113,11 @@ void QonVideo_Tesk::Grab(QonImage& image)
 {
     if (!backend_) {
         lastError_ = ErrorCode::NotOpen;
+        return;
+    }
+    // Without touching the device: a frame of the mode still in force is not the one asked for.
+    if (modeRefusal_ != ErrorCode::None) {
+        lastError_ = modeRefusal_;
         return;
     }
     // An image that was not prepared for this device is fitted once here, so a frame never

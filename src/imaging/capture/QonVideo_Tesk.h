@@ -10,6 +10,7 @@ namespace qon {
 
 // The capture control: reads the configuration file at Open, creates the back end that its
 // [Device] Backend key names, and keeps the code of the last Open or Grab for GetErrorCode.
+// While the device refuses the trigger mode last chosen, every Grab reports that refusal.
 class QonVideo_Tesk final : public IQonVideo_Tesk {
 public:
     explicit QonVideo_Tesk(BackendFactory factory = builtInBackends());
@@ -35,6 +36,8 @@ private:
     DeviceConfig device_;
     ErrorCode lastError_ = ErrorCode::None;
     std::string lastDetail_;
+    // The code of the last SetTriggerMode when the device refused the mode; None otherwise.
+    ErrorCode modeRefusal_ = ErrorCode::None;
 };
 
 } // namespace qon

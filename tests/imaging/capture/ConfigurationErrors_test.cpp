@@ -5,6 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using qon::ErrorCode;
@@ -73,6 +84,46 @@ TEST(ConfigurationErrors, FileThatCannotBeRead)
     // Larger than any configuration: refused before it is parsed.
     EXPECT_EQ(openCode(dir.write("huge.ini", simulatorConfig(goodDevice) + std::string(2 << 20, ';'))),
               qon::toInt(ErrorCode::ConfigSyntax));
+}
+
+TEST(ConfigurationErrors, AFifoInPlaceOfTheFileIsRefusedAndNeverBlocksTheOpen)
+{
+    qon::test::TempConfigDir dir;
+    const std::string config = dir.write("camera.ini", simulatorConfig(goodDevice, "FrameTimeMs=0"));
+    const std::string fifo = dir.path("pipe.ini");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing, so an Open that reads the FIFO waits in its read; closing this
+    // ends that read, which lets a test that found a blocked Open fail instead of hanging.
+    const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    // Generous bounds: an Open of a small file takes well under a millisecond.
+    auto named = std::async(std::launch::async, [&] { return openCode(fifo); });
+    const bool namedEnded = named.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!namedEnded)
+        close(writer);
+    ASSERT_TRUE(namedEnded) << "an Open blocked on the FIFO";
+    EXPECT_EQ(named.get(), qon::toInt(ErrorCode::ConfigFileUnreadable));
+
+    // The file and the FIFO trade names again and again, so some Opens find a regular file
+    // when they look and a FIFO when they open.
+    std::atomic<bool> swapping{true};
+    std::thread swapper([&] {
+        while (swapping)
+            renameat2(AT_FDCWD, config.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
+    });
+    auto opens = std::async(std::launch::async, [&] {
+        std::vector<std::int32_t> codes;
+        for (int round = 0; round < 3000; ++round)
+            codes.push_back(openCode(config));
+        return codes;
+    });
+    const bool ended = opens.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    swapping = false;
+    swapper.join();
+    close(writer);
+    ASSERT_TRUE(ended) << "an Open blocked on the FIFO";
+    for (const std::int32_t code : opens.get())
+        ASSERT_TRUE(code == 0 || code == qon::toInt(ErrorCode::ConfigFileUnreadable)) << code;
 }
 
 TEST(ConfigurationErrors, SampleConfigurationsOpenOrFailAsTheirCommentsSay)

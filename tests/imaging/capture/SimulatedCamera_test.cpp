@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -99,18 +100,13 @@ TEST_F(SimulatedCameraTest, TriggerModes)
     video.GetDeviceKind(kind);
     EXPECT_EQ(kind, qon::DeviceKind::SimulatedCamera);
 
-    // Normal: the sensor runs; a grab returns the first frame exposed after the call, so it
-    // takes between one and two frame times.
+    // Normal: the sensor runs (which frame a grab returns is the next test's).
     video.SetTriggerMode(0);
     ASSERT_EQ(grab(), 0);
-    auto start = Clock::now();
-    ASSERT_EQ(grab(), 0);
-    EXPECT_GE(millisecondsSince(start), 19.0);
-    EXPECT_LE(millisecondsSince(start), 40.0 + 100.0); // generous: loaded CI machines
 
     // Internal trigger: the exposure starts at the grab and takes the frame time.
     video.SetTriggerMode(1);
-    start = Clock::now();
+    auto start = Clock::now();
     ASSERT_EQ(grab(), 0);
     EXPECT_GE(millisecondsSince(start), 19.0);
 
@@ -120,6 +116,27 @@ TEST_F(SimulatedCameraTest, TriggerModes)
     EXPECT_EQ(grab(), qon::toInt(ErrorCode::Timeout));
     EXPECT_GE(millisecondsSince(start), 149.0);
     EXPECT_LE(millisecondsSince(start), 150.0 + 400.0);
+}
+
+// Normal mode: the sensor reads out a frame every FrameTimeMs, and a grab returns the first frame
+// that completes after the call. Right after a grab that is a whole frame time away; half a frame
+// time later it is the frame then under way, which completes half a frame time later.
+TEST_F(SimulatedCameraTest, NormalModeReturnsTheFirstFrameThatCompletesAfterTheCall)
+{
+    ASSERT_EQ(open("Width=16\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=400"), 0);
+    video.PrepareImage(image);
+    ASSERT_EQ(grab(), 0); // returns as a frame completes
+    auto start = Clock::now();
+    ASSERT_EQ(grab(), 0);
+    const double afterAGrab = millisecondsSince(start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    start = Clock::now();
+    ASSERT_EQ(grab(), 0);
+    const double midFrame = millisecondsSince(start);
+    // A quarter frame time from either wrong answer, for loaded machines: an already complete
+    // frame returns at once; waiting for the next whole exposure takes 600 ms mid-frame.
+    EXPECT_GE(afterAGrab, 300.0) << "a frame already complete at the call was returned";
+    EXPECT_LT(midFrame, 300.0) << "the frame under way at the call was passed over";
 }
 
 TEST_F(SimulatedCameraTest, ExternalTriggerPulsesDeliverFrames)
@@ -146,12 +163,36 @@ TEST_F(SimulatedCameraTest, DeviceWithoutTriggerModes)
     EXPECT_EQ(kind, qon::DeviceKind::NoTriggerModes);
     video.SetTriggerMode(0);
     EXPECT_EQ(code(), 0);
-    video.SetTriggerMode(1);
-    EXPECT_EQ(code(), qon::toInt(ErrorCode::TriggerNotSupported));
-    video.SetTriggerMode(7);
-    EXPECT_EQ(code(), qon::toInt(ErrorCode::TriggerNotSupported));
-    // The refused mode left the camera in normal mode: grabs still work.
     video.PrepareImage(image);
+    EXPECT_EQ(grab(), 0);
+}
+
+// The window never asks for the code after choosing a mode, so each grab reports the refusal
+// until a mode the device takes is chosen; those grabs never reach the device (FailAtGrab
+// counts the grabs that do).
+TEST_F(SimulatedCameraTest, GrabsReportARefusedTriggerModeUntilOneTheDeviceTakesIsSet)
+{
+    const std::int32_t refused = qon::toInt(ErrorCode::TriggerNotSupported);
+    ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0\nTriggers=0\nFailAtGrab=2"), 0);
+    video.PrepareImage(image);
+    video.SetTriggerMode(0);
+    EXPECT_EQ(grab(), 0);
+    for (const std::int32_t mode : {1, 2, 7, -1}) {
+        video.SetTriggerMode(mode);
+        EXPECT_EQ(code(), refused) << mode;
+        const std::uint64_t serial = image.serial();
+        EXPECT_EQ(grab(), refused) << mode;
+        EXPECT_EQ(grab(), refused) << mode;
+        EXPECT_EQ(image.serial(), serial) << "mode " << mode << ": a frame was delivered";
+    }
+    video.SetTriggerMode(0);
+    EXPECT_EQ(code(), 0);
+    EXPECT_EQ(grab(), qon::toInt(ErrorCode::SimulatedDeviceError)) << "the refused grabs reached the device";
+    EXPECT_EQ(grab(), 0);
+
+    // A new open starts in normal mode, with no refusal standing.
+    video.SetTriggerMode(1);
+    ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0\nTriggers=0"), 0);
     EXPECT_EQ(grab(), 0);
 }
 

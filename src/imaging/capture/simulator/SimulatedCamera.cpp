@@ -125,12 +125,12 @@ ErrorCode SimulatedCamera::grab(QonImage& image)
     switch (mode_) {
     case TriggerMode::Normal:
         // The running sensor exposes frame k from openedAt + (k - 1) * frameTime to
-        // openedAt + k * frameTime. A grab returns the first frame whose exposure starts after
-        // the call, as a camera does once its stale buffers are dropped, so the time shown is
-        // that of a whole capture.
+        // openedAt + k * frameTime. A grab returns the first frame that completes after the
+        // call, never one already complete, as a camera does once its stale buffers are
+        // dropped: the wait is at most one frame time, so free-run keeps the sensor's rate.
         if (frameTime_.count() > 0) {
-            const std::int64_t firstStart = (now - openedAt_ + frameTime_ - std::chrono::nanoseconds(1)) / frameTime_;
-            sensorFrame = std::max<std::int64_t>(firstStart + 1, lastSensorFrame_ + 1);
+            const std::int64_t lastComplete = (now - openedAt_) / frameTime_;
+            sensorFrame = std::max<std::int64_t>(lastComplete + 1, lastSensorFrame_ + 1);
             readyAt = openedAt_ + sensorFrame * frameTime_;
         }
         break;

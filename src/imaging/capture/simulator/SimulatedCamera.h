@@ -25,7 +25,6 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    Clock::time_point frameReadyTime(Clock::time_point now) const;
     void render(QonImage& image) const;
 
     DeviceConfig device_;
