@@ -68,6 +68,7 @@ struct PixelFormatFacts {
     Packing packing;
     bool bgrOnWire;  // sent B, G, R
     int fileBits;    // bits per channel of a full-depth file (.png, .tif): 8 or 16
+    std::uint32_t pfnc; // the GenICam pixel format code that cameras report and accept
 };
 
 const PixelFormatFacts& facts(PixelFormat format);
@@ -75,6 +76,8 @@ const PixelFormatFacts& facts(PixelFormat format);
 // of RGB8 and BGR8.
 std::optional<PixelFormat> pixelFormatNamed(std::string_view name);
 std::string_view nameOf(PixelFormat format);
+// The format of a GenICam pixel format code.
+std::optional<PixelFormat> pixelFormatOfCode(std::uint32_t pfnc);
 
 // Samples per pixel in the image (3 for RGB, else 1) and bytes per pixel.
 int samplesPerPixel(PixelFormat format);

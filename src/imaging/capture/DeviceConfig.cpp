@@ -8,8 +8,10 @@ DeviceConfig DeviceConfig::read(ConfigReader& reader)
     config.backend = reader.text("Device", "Backend");
     config.width = static_cast<std::int32_t>(reader.integer("Device", "Width", 1, maxSide));
     config.height = static_cast<std::int32_t>(reader.integer("Device", "Height", 1, maxSide));
-    config.pixelFormat = reader.choice("Device", "PixelFormat", {"Mono8", "RGB8"}) == 1 ? PixelFormat::RGB8
-                                                                                          : PixelFormat::Mono8;
+    if (const std::optional<PixelFormat> format = pixelFormatNamed(reader.text("Device", "PixelFormat")))
+        config.pixelFormat = *format;
+    else
+        reader.fail(ErrorCode::InvalidValue);
     config.timeoutMs = static_cast<std::int32_t>(reader.integer("Device", "TimeoutMs", 1, 600000, 1000));
     return config;
 }

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -204,6 +207,85 @@ TEST_F(SimulatedCameraTest, GrabIntoAnImageOfAnotherDeviceRefitsIt)
     ASSERT_EQ(grab(), 0);
     EXPECT_EQ(image.ImageWidth(), 20);
     EXPECT_EQ(image.pixelFormat(), qon::PixelFormat::RGB8);
+}
+
+// Sample i of row y of any format, as a number.
+int sampleAt(const QonImage& image, int x, int y, int channel = 0)
+{
+    const qon::PixelFormatFacts& f = qon::facts(image.pixelFormat());
+    const std::size_t index = static_cast<std::size_t>(x * qon::samplesPerPixel(image.pixelFormat()) + channel);
+    if (f.sampleBytes == 1)
+        return image.row(y)[index];
+    std::uint16_t value = 0;
+    std::memcpy(&value, image.row(y) + 2 * index, 2);
+    return value;
+}
+
+TEST_F(SimulatedCameraTest, GreyFormatsUseTheirWholeRangeAndPackedOnesArriveUnpacked)
+{
+    struct Case {
+        const char* format;
+        const char* sameFrameAs; // the unpacked format that must give the same samples
+        int width;
+    } const cases[] = {
+        {"Mono8", nullptr, 300},   {"Mono10", nullptr, 300},  {"Mono14", nullptr, 300},
+        {"Mono16", nullptr, 300},  {"Mono10p", "Mono10", 300}, {"Mono10p", "Mono10", 301},
+        {"Mono12p", "Mono12", 300}, {"Mono12p", "Mono12", 301}, {"Mono12Packed", "Mono12", 300},
+        {"Mono12Packed", "Mono12", 301},
+    };
+    for (const Case& c : cases) {
+        const std::string device = "Width=" + std::to_string(c.width) + "\nHeight=40\nPixelFormat=";
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.width));
+        ASSERT_EQ(open(device + c.format, "FrameTimeMs=0"), 0);
+        ASSERT_EQ(grab(), 0);
+        const int top = (1 << qon::facts(image.pixelFormat()).bits) - 1;
+        int lowest = top, highest = 0;
+        for (int y = 20; y < 40; ++y) // below the frame number
+            for (int x = 0; x < c.width; ++x) {
+                lowest = std::min(lowest, sampleAt(image, x, y));
+                highest = std::max(highest, sampleAt(image, x, y));
+            }
+        EXPECT_EQ(lowest, 0);
+        EXPECT_EQ(highest, top);
+        if (!c.sameFrameAs)
+            continue;
+        const std::vector<std::uint8_t> unpacked = pixels();
+        ASSERT_EQ(open(device + c.sameFrameAs, "FrameTimeMs=0"), 0);
+        ASSERT_EQ(grab(), 0);
+        EXPECT_EQ(pixels(), unpacked) << "the first frame of " << c.sameFrameAs;
+    }
+}
+
+TEST_F(SimulatedCameraTest, BayerFramesShowColourBarsThroughTheirMosaic)
+{
+    // The colour each order's top-left cell samples, row by row.
+    struct Order {
+        const char* name;
+        std::array<int, 4> cell; // channel at (0,0), (1,0), (0,1), (1,1): 0 R, 1 G, 2 B
+    } const orders[] = {{"RG", {0, 1, 1, 2}}, {"GR", {1, 0, 2, 1}}, {"GB", {1, 2, 0, 1}}, {"BG", {2, 1, 1, 0}}};
+    // Bars of 40 pixels: white, yellow, cyan, green, magenta, red, blue, black.
+    const std::array<std::array<bool, 3>, 8> bars{{{true, true, true}, {true, true, false}, {false, true, true},
+                                                   {false, true, false}, {true, false, true}, {true, false, false},
+                                                   {false, false, true}, {false, false, false}}};
+    for (const Order& order : orders) {
+        for (const int bits : {8, 12, 16}) {
+            const std::string format = std::string("Bayer") + order.name + std::to_string(bits);
+            SCOPED_TRACE(format);
+            ASSERT_EQ(open("Width=320\nHeight=60\nPixelFormat=" + format, "FrameTimeMs=0"), 0);
+            ASSERT_EQ(grab(), 0);
+            const int top = (1 << bits) - 1;
+            for (int bar = 0; bar < 8; ++bar)
+                for (int y = 30; y < 32; ++y) // in the bars, below the frame number
+                    for (int x = bar * 40 + 10; x < bar * 40 + 12; ++x) {
+                        const int channel = order.cell[static_cast<std::size_t>((y & 1) * 2 + (x & 1))];
+                        EXPECT_EQ(sampleAt(image, x, y), bars[static_cast<std::size_t>(bar)][static_cast<std::size_t>(channel)] ? top : 0)
+                            << "bar " << bar << " at " << x << "," << y;
+                    }
+            // The ramp below the bars: 0 at the left, the full range at the right.
+            EXPECT_EQ(sampleAt(image, 0, 58), 0);
+            EXPECT_EQ(sampleAt(image, 319, 59), top);
+        }
+    }
 }
 
 } // namespace

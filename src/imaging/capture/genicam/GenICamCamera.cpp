@@ -48,19 +48,16 @@ ErrorCode takeFeatureError(GError*& error)
     return code;
 }
 
+// The formats' GenICam codes, which are also the library's values. The same code serves cameras
+// that name a format RGB8 and those that name it RGB8Packed.
 ArvPixelFormat arvFormat(PixelFormat format)
 {
-    // The same value serves cameras that name it RGB8 and those that name it RGB8Packed.
-    return format == PixelFormat::RGB8 ? ARV_PIXEL_FORMAT_RGB_8_PACKED : ARV_PIXEL_FORMAT_MONO_8;
+    return static_cast<ArvPixelFormat>(facts(format).pfnc);
 }
 
 std::optional<PixelFormat> programFormat(ArvPixelFormat format)
 {
-    if (format == ARV_PIXEL_FORMAT_MONO_8)
-        return PixelFormat::Mono8;
-    if (format == ARV_PIXEL_FORMAT_RGB_8_PACKED)
-        return PixelFormat::RGB8;
-    return std::nullopt;
+    return pixelFormatOfCode(static_cast<std::uint32_t>(format));
 }
 
 // The host clock that the library stamps buffers with on arrival.

@@ -3,56 +3,9 @@
 #include "imaging/QonImage.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <string>
 #include <thread>
 
 namespace qon {
-namespace {
-
-// 5 x 7 digits, one byte per row, the leftmost pixel in bit 4.
-constexpr std::array<std::array<std::uint8_t, 7>, 10> digitGlyphs{{
-    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
-    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
-    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
-    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
-    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
-}};
-
-constexpr int stripePeriod = 256;
-constexpr int stripeStepPerFrame = 4;
-
-void fillRect(QonImage& image, int x0, int y0, int w, int h, std::uint8_t value)
-{
-    const int x1 = std::min(x0 + w, image.ImageWidth());
-    const int y1 = std::min(y0 + h, image.ImageHeight());
-    const int bpp = bytesPerPixel(image.pixelFormat());
-    for (int y = std::max(y0, 0); y < y1; ++y) {
-        if (x1 > x0)
-            std::memset(image.row(y) + static_cast<std::size_t>(x0) * bpp, value,
-                        static_cast<std::size_t>(x1 - x0) * bpp);
-    }
-}
-
-void drawNumber(QonImage& image, std::uint64_t number)
-{
-    const std::string digits = std::to_string(number);
-    const int scale = std::clamp(std::min(image.ImageWidth(), image.ImageHeight()) / 100, 1, 16);
-    const int left = 4 * scale;
-    const int top = 4 * scale;
-    fillRect(image, left, top, (static_cast<int>(digits.size()) * 6 + 1) * scale, 9 * scale, 0);
-    for (std::size_t d = 0; d < digits.size(); ++d) {
-        const auto& glyph = digitGlyphs[static_cast<std::size_t>(digits[d] - '0')];
-        for (int gy = 0; gy < 7; ++gy)
-            for (int gx = 0; gx < 5; ++gx)
-                if (glyph[static_cast<std::size_t>(gy)] & (0x10 >> gx))
-                    fillRect(image, left + (static_cast<int>(d) * 6 + 1 + gx) * scale, top + (1 + gy) * scale,
-                             scale, scale, 255);
-    }
-}
-
-} // namespace
 
 ErrorCode SimulatedCamera::open(const DeviceConfig& device, const IniFile& ini)
 {
@@ -65,19 +18,7 @@ ErrorCode SimulatedCamera::open(const DeviceConfig& device, const IniFile& ini)
         return reader.error();
 
     device_ = device;
-    const int bpp = bytesPerPixel(device.pixelFormat);
-    templateRow_.resize(static_cast<std::size_t>(device.width + stripePeriod) * static_cast<std::size_t>(bpp));
-    for (int i = 0; i < device.width + stripePeriod; ++i) {
-        std::uint8_t* p = templateRow_.data() + static_cast<std::size_t>(i) * bpp;
-        const auto v = static_cast<std::uint8_t>(i & 0xFF);
-        if (bpp == 1) {
-            p[0] = v;
-        } else {
-            p[0] = v;
-            p[1] = static_cast<std::uint8_t>(255 - v);
-            p[2] = static_cast<std::uint8_t>(64 + ((i >> 1) & 0x7F));
-        }
-    }
+    pattern_ = SensorPattern(device.pixelFormat, device.width, device.height);
 
     open_ = true;
     mode_ = TriggerMode::Normal;
@@ -91,8 +32,7 @@ ErrorCode SimulatedCamera::open(const DeviceConfig& device, const IniFile& ini)
 void SimulatedCamera::close()
 {
     open_ = false;
-    templateRow_.clear();
-    templateRow_.shrink_to_fit();
+    pattern_ = SensorPattern();
 }
 
 std::int32_t SimulatedCamera::deviceKind() const
@@ -153,21 +93,9 @@ ErrorCode SimulatedCamera::grab(QonImage& image)
 
     lastSensorFrame_ = sensorFrame;
     ++framesDelivered_;
-    render(image);
+    pattern_.paint(image, framesDelivered_);
     image.markUpdated();
     return ErrorCode::None;
-}
-
-void SimulatedCamera::render(QonImage& image) const
-{
-    const int bpp = bytesPerPixel(device_.pixelFormat);
-    const std::size_t rowBytes = image.stride();
-    const auto shift = static_cast<int>((framesDelivered_ * stripeStepPerFrame) % stripePeriod);
-    for (int y = 0; y < image.ImageHeight(); ++y) {
-        const auto offset = static_cast<std::size_t>((y + shift) % stripePeriod) * bpp;
-        std::memcpy(image.row(y), templateRow_.data() + offset, rowBytes);
-    }
-    drawNumber(image, framesDelivered_);
 }
 
 } // namespace qon

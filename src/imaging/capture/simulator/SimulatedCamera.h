@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/capture/CaptureBackend.h"
+#include "imaging/capture/simulator/SensorPattern.h"
 
 #include <chrono>
 #include <cstdint>
@@ -9,8 +10,8 @@
 namespace qon {
 
 // A camera without hardware: a sensor that reads out a frame every FrameTimeMs, trigger modes,
-// an external trigger line with a configurable pulse period, and an error on demand. Frames
-// show moving diagonal stripes and the number of the frame, so successive frames differ.
+// an external trigger line with a configurable pulse period, and an error on demand. Its frames
+// (SensorPattern) come in every pixel format and carry their number, so successive ones differ.
 class SimulatedCamera final : public CaptureBackend {
 public:
     ErrorCode open(const DeviceConfig& device, const IniFile& ini) override;
@@ -25,8 +26,6 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    void render(QonImage& image) const;
-
     DeviceConfig device_;
     std::chrono::milliseconds frameTime_{0};
     std::chrono::milliseconds triggerPeriod_{0};
@@ -39,8 +38,7 @@ private:
     std::int64_t lastSensorFrame_ = 0;
     std::int64_t grabs_ = 0;
     std::uint64_t framesDelivered_ = 0;
-    // One period of the stripes plus a row's width: every row is a slice of it.
-    std::vector<std::uint8_t> templateRow_;
+    SensorPattern pattern_;
 };
 
 } // namespace qon
