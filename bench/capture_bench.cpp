@@ -1,12 +1,13 @@
 // The program's own cost per frame: one capture cycle of the real main window (the Grab
 // command through the real capture control on a simulated camera that takes no time, the
 // frame into the window's image, ShowImage and the paint it causes, at Full), for three frame
-// sizes in both formats. Beside it, in the same iterations, the display update alone (a new
+// sizes in Mono8 and RGB8, and at 4096 x 3072 for a packed (Mono12p, unpacked on grab) and a
+// 12-bit Bayer format. Beside it, in the same iterations, the display update alone (a new
 // frame of the same size shown and painted in the same view) and one memcpy of the frame.
 //
-// Counters (medians of the iterations, in ms): cycle, display, memcpy; x_memcpy is
-// (cycle - display) / memcpy, target <= 2.5: the frame is moved at most about twice and no
-// buffer is allocated per frame.
+// Counters (medians of the iterations, in ms): cycle, display, memcpy (of the frame's bytes in
+// memory); x_memcpy is (cycle - display) / memcpy, target <= 2.5: the frame is moved at most
+// about twice, unpacking included, and no buffer is allocated per frame.
 #include "support/Samples.h"
 #include "support/SimulatedWindow.h"
 
@@ -21,15 +22,18 @@ namespace {
 
 using namespace qon::bench;
 
+constexpr const char* formats[] = {"Mono8", "RGB8", "Mono12p", "BayerRG12"};
+
 void CaptureCycle(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    const bool rgb = state.range(2) != 0;
+    const char* format = formats[static_cast<std::size_t>(state.range(2))];
+    state.SetLabel(format);
 
     // Declared before the window, which may still refer to it when it closes.
     qon::QonImage other;
-    SimulatedWindow sim(width, height, rgb ? "RGB8" : "Mono8", 0);
+    SimulatedWindow sim(width, height, format, 0);
     const qon::QonImage& frame = sim.window().image();
     if (!sim.window().videoOpen() || frame.ImageWidth() != width) {
         state.SkipWithError("the simulated camera did not open");
@@ -37,6 +41,7 @@ void CaptureCycle(benchmark::State& state)
     }
     sim.click("cmdDispFull");
     sim.paintNow();
+    sim.click("cmdGrab");
     other.allocate(frame.pixelFormat(), width, height);
     std::memcpy(other.data(), frame.data(), frame.sizeBytes());
     std::vector<std::uint8_t> copy(frame.sizeBytes(), 1);
@@ -77,10 +82,12 @@ void CaptureCycle(benchmark::State& state)
 
 void frameArguments(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"w", "h", "rgb"});
-    for (int rgb : {0, 1})
+    b->ArgNames({"w", "h", "format"});
+    for (int format : {0, 1})
         for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{4096, 3072}, std::pair{8192, 6144}})
-            b->Args({w, h, rgb});
+            b->Args({w, h, format});
+    for (int format : {2, 3})
+        b->Args({4096, 3072, format});
 }
 
 } // namespace
