@@ -2,18 +2,23 @@
 
 #include "imaging/BmpWriter.h"
 #include "imaging/ControlError.h"
+#include "imaging/PixelConversion.h"
 #include "imaging/QonImage.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QRgba64>
 #include <QSaveFile>
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <new>
 #include <system_error>
+#include <vector>
 
 namespace qon {
 namespace {
@@ -32,12 +37,42 @@ QByteArray qtFormatFor(const QString& path)
     return suffix;
 }
 
-// A view of the frame's pixels, no copy.
-QImage wrap(const QonImage& image)
+// Formats that keep every bit of the frame: 16 bits per sample for formats deeper than 8 bits.
+// The others get what the view shows.
+bool keepsFullDepth(const QByteArray& format)
 {
-    const bool mono = image.pixelFormat() == PixelFormat::Mono8;
-    return QImage(image.data(), image.ImageWidth(), image.ImageHeight(), static_cast<qsizetype>(image.stride()),
-                  mono ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    return format == "png" || format == "tif" || format == "tiff";
+}
+
+// The frame as the view shows it, 8-bit grey or R, G, B: a view of the frame's own pixels for
+// Mono8 and RGB8, else of `storage`.
+QImage eightBitImage(const QonImage& image, std::vector<std::uint8_t>& storage)
+{
+    const PixelPlane plane = eightBit(image, 0, 0, image.ImageWidth(), image.ImageHeight(), storage);
+    return QImage(plane.data, plane.width, plane.height, static_cast<qsizetype>(plane.stride),
+                  plane.channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+}
+
+// Every bit of a deep frame, each sample shifted to the full 16-bit range. Qt has no 48-bit
+// image format, but its PNG and TIFF writers store RGBX64 as 16-bit R, G, B without alpha.
+QImage sixteenBitImage(const QonImage& image)
+{
+    const WidePlane wide = sixteenBit(image);
+    QImage out(wide.width, wide.height, wide.channels == 1 ? QImage::Format_Grayscale16 : QImage::Format_RGBX64);
+    if (out.isNull())
+        throw std::bad_alloc();
+    const std::size_t rowSamples = static_cast<std::size_t>(wide.width) * static_cast<std::size_t>(wide.channels);
+    for (int y = 0; y < wide.height; ++y) {
+        const std::uint16_t* in = wide.samples.data() + rowSamples * static_cast<std::size_t>(y);
+        if (wide.channels == 1) {
+            std::memcpy(out.scanLine(y), in, rowSamples * sizeof(std::uint16_t));
+            continue;
+        }
+        auto* pixels = reinterpret_cast<QRgba64*>(out.scanLine(y));
+        for (int x = 0; x < wide.width; ++x, in += 3)
+            pixels[x] = QRgba64::fromRgba64(in[0], in[1], in[2], 0xFFFF);
+    }
+    return out;
 }
 
 // The whole file in memory: Qt's writers do not all report a failed write (the TIFF writer
@@ -45,11 +80,15 @@ QImage wrap(const QonImage& image)
 // writeAll() checks every byte.
 QByteArray encode(const QonImage& image, const QByteArray& format, const QString& path)
 {
+    std::vector<std::uint8_t> storage;
+    const QImage pixels = keepsFullDepth(format) && facts(image.pixelFormat()).fileBits == 16
+                              ? sixteenBitImage(image)
+                              : eightBitImage(image, storage);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    if (!writer.write(wrap(image)))
+    if (!writer.write(pixels))
         fail(path, writer.errorString());
     return bytes;
 }
