@@ -16,8 +16,6 @@ constexpr std::uint32_t infoHeaderBytes = 40;
 constexpr std::uint32_t greyPaletteBytes = 256 * 4;
 // 72 dots per inch, what viewers assume when no resolution is known.
 constexpr std::int32_t pixelsPerMetre = 2835;
-// Rows are gathered into blocks of about this size, so a frame takes a few writes.
-constexpr std::size_t blockBytes = 4u << 20;
 
 void put16(std::uint8_t*& out, std::uint16_t value)
 {
@@ -122,15 +120,12 @@ void writeBmp(const QonImage& image, const ByteSink& sink)
 
     const int width = image.ImageWidth();
     const int height = image.ImageHeight();
-    const int rowsPerBlock = static_cast<int>(
-        std::clamp<std::size_t>(blockBytes / layout.rowBytes, 1, static_cast<std::size_t>(height)));
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(rowsPerBlock) * layout.rowBytes, 0);
-    // The 8-bit rows of one block at a time, so that converting a deep or Bayer frame takes
-    // memory for a block, not for the frame.
+    const int blockRows = rowsPerBlock(layout.rowBytes, height);
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(blockRows) * layout.rowBytes, 0);
     std::vector<std::uint8_t> converted;
     // The file's first row is the image's last.
-    for (int y1 = height; y1 > 0; y1 -= rowsPerBlock) {
-        const int y0 = std::max(0, y1 - rowsPerBlock);
+    for (int y1 = height; y1 > 0; y1 -= blockRows) {
+        const int y0 = std::max(0, y1 - blockRows);
         const PixelPlane plane = eightBit(image, 0, y0, width, y1, converted);
         std::size_t filled = 0;
         for (int y = y1 - 1; y >= y0; --y, filled += layout.rowBytes)

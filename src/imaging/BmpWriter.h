@@ -1,16 +1,13 @@
 #pragma once
 
-#include <cstddef>
+#include "imaging/ByteSink.h"
+
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace qon {
 
 class QonImage;
-
-// Receives the file's bytes in order, in a few large blocks. Throws when it cannot write them.
-using ByteSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
 
 // A Windows bitmap of what the view shows: BITMAPFILEHEADER and BITMAPINFOHEADER, no
 // compression, rows bottom-up and padded to 4 bytes. Every mono format becomes 8 bits per pixel

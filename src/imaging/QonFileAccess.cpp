@@ -4,6 +4,7 @@
 #include "imaging/ControlError.h"
 #include "imaging/PixelConversion.h"
 #include "imaging/QonImage.h"
+#include "imaging/TiffWriter.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -15,7 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -28,20 +29,24 @@ namespace {
     throw ControlError(QStringLiteral("cannot save %1: %2").arg(path, reason).toStdString());
 }
 
-// The writer's format for the name, or empty for our own BMP writer.
-QByteArray qtFormatFor(const QString& path)
+QByteArray suffixOf(const QString& path)
 {
-    const QByteArray suffix = QFileInfo(path).suffix().toLower().toUtf8();
-    if (suffix.isEmpty() || suffix == "bmp" || !QImageWriter::supportedImageFormats().contains(suffix))
-        return {};
-    return suffix;
+    return QFileInfo(path).suffix().toLower().toUtf8();
 }
 
-// Formats that keep every bit of the frame: 16 bits per sample for formats deeper than 8 bits.
-// The others get what the view shows.
-bool keepsFullDepth(const QByteArray& format)
+// TIFF files are written by our own writer, a block of rows at a time: Qt's writer would need
+// the frame converted and the file encoded in memory, which takes longer than writing it.
+bool isTiff(const QByteArray& suffix)
 {
-    return format == "png" || format == "tif" || format == "tiff";
+    return suffix == "tif" || suffix == "tiff";
+}
+
+// Qt's writer format for the name, or empty for our own BMP and TIFF writers.
+QByteArray qtFormatFor(const QByteArray& suffix)
+{
+    if (suffix.isEmpty() || suffix == "bmp" || isTiff(suffix) || !QImageWriter::supportedImageFormats().contains(suffix))
+        return {};
+    return suffix;
 }
 
 // The frame as the view shows it, 8-bit grey or R, G, B: a view of the frame's own pixels for
@@ -53,26 +58,31 @@ QImage eightBitImage(const QonImage& image, std::vector<std::uint8_t>& storage)
                   plane.channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
 }
 
-// Every bit of a deep frame, each sample shifted to the full 16-bit range. Qt has no 48-bit
-// image format, but its PNG and TIFF writers store RGBX64 as 16-bit R, G, B without alpha.
+// Every bit of a deep frame, each sample shifted to the full 16-bit range, for PNG files.
 QImage sixteenBitImage(const QonImage& image)
 {
-    const WidePlane wide = sixteenBit(image);
-    QImage out(wide.width, wide.height, wide.channels == 1 ? QImage::Format_Grayscale16 : QImage::Format_RGBX64);
-    if (out.isNull())
-        throw std::bad_alloc();
-    const std::size_t rowSamples = static_cast<std::size_t>(wide.width) * static_cast<std::size_t>(wide.channels);
-    for (int y = 0; y < wide.height; ++y) {
-        const std::uint16_t* in = wide.samples.data() + rowSamples * static_cast<std::size_t>(y);
-        if (wide.channels == 1) {
-            std::memcpy(out.scanLine(y), in, rowSamples * sizeof(std::uint16_t));
-            continue;
-        }
-        auto* pixels = reinterpret_cast<QRgba64*>(out.scanLine(y));
-        for (int x = 0; x < wide.width; ++x, in += 3)
-            pixels[x] = QRgba64::fromRgba64(in[0], in[1], in[2], 0xFFFF);
+    auto wide = std::make_unique<WidePlane>(sixteenBit(image));
+    if (wide->channels == 1) {
+        // The image takes the grey samples over without a copy and frees them with itself.
+        QImage grey(reinterpret_cast<uchar*>(wide->samples.data()), wide->width, wide->height,
+                    static_cast<qsizetype>(wide->width) * 2, QImage::Format_Grayscale16,
+                    [](void* held) { delete static_cast<WidePlane*>(held); }, wide.get());
+        if (!grey.isNull())
+            wide.release();
+        return grey;
     }
-    return out;
+    // Qt has no 48-bit image format, but its PNG writer stores RGBX64 as 16-bit R, G, B without
+    // alpha.
+    QImage rgb(wide->width, wide->height, QImage::Format_RGBX64);
+    if (rgb.isNull())
+        throw std::bad_alloc();
+    const std::uint16_t* in = wide->samples.data();
+    for (int y = 0; y < wide->height; ++y) {
+        auto* out = reinterpret_cast<QRgba64*>(rgb.scanLine(y));
+        for (int x = 0; x < wide->width; ++x, in += 3)
+            out[x] = QRgba64::fromRgba64(in[0], in[1], in[2], 0xFFFF);
+    }
+    return rgb;
 }
 
 // The whole file in memory: Qt's writers do not all report a failed write (the TIFF writer
@@ -81,10 +91,13 @@ QImage sixteenBitImage(const QonImage& image)
 QByteArray encode(const QonImage& image, const QByteArray& format, const QString& path)
 {
     std::vector<std::uint8_t> storage;
-    const QImage pixels = keepsFullDepth(format) && facts(image.pixelFormat()).fileBits == 16
+    const QImage pixels = format == "png" && facts(image.pixelFormat()).fileBits == 16
                               ? sixteenBitImage(image)
                               : eightBitImage(image, storage);
+    // Room for an uncompressed file up front: growing the buffer as the writer goes copies the
+    // file again and again. Pages never written cost nothing.
     QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(pixels.sizeInBytes()) + pixels.height() + (64 << 10));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
@@ -120,7 +133,8 @@ void QonFileAccess::SaveImage(const QonImage& image)
     if (!image.holdsFrame() || image.isEmpty() || !image.data())
         fail(fileName_, QStringLiteral("no frame has been captured yet"));
 
-    const QByteArray format = qtFormatFor(fileName_);
+    const QByteArray suffix = suffixOf(fileName_);
+    const QByteArray format = qtFormatFor(suffix);
     const QByteArray encoded = format.isEmpty() ? QByteArray() : encode(image, format, fileName_);
 
     // Until commit() the bytes go to a temporary file beside the target; leaving this scope
@@ -131,9 +145,13 @@ void QonFileAccess::SaveImage(const QonImage& image)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(fileName_, file.errorString());
     if (format.isEmpty()) {
-        writeBmp(image, [&](const std::uint8_t* data, std::size_t size) {
+        const ByteSink sink = [&](const std::uint8_t* data, std::size_t size) {
             writeAll(file, fileName_, reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-        });
+        };
+        if (isTiff(suffix))
+            writeTiff(image, sink);
+        else
+            writeBmp(image, sink);
     } else {
         writeAll(file, fileName_, encoded.constData(), encoded.size());
     }

@@ -92,6 +92,29 @@ void expectSamePixels(const QImage& read, const qon::PixelPlane& view, const std
     EXPECT_EQ(differingRows, 0) << what;
 }
 
+// The same for a 16-bit file: grey, or R, G, B read as RGBX64 with the X at its maximum.
+void expectSameWidePixels(const QImage& read, const qon::WidePlane& wide, const std::string& what)
+{
+    ASSERT_EQ(read.size(), QSize(wide.width, wide.height)) << what;
+    const bool grey = wide.channels == 1;
+    EXPECT_EQ(read.format(), grey ? QImage::Format_Grayscale16 : QImage::Format_RGBX64) << what;
+    const QImage same = read.convertToFormat(grey ? QImage::Format_Grayscale16 : QImage::Format_RGBX64);
+    const std::size_t rowSamples = static_cast<std::size_t>(wide.width * wide.channels);
+    int differingRows = 0;
+    for (int y = 0; y < wide.height; ++y) {
+        const std::uint16_t* expected = wide.samples.data() + rowSamples * static_cast<std::size_t>(y);
+        const auto* row = reinterpret_cast<const std::uint16_t*>(same.constScanLine(y));
+        bool equal = true;
+        for (int x = 0; x < wide.width && equal; ++x) {
+            for (int c = 0; c < wide.channels; ++c)
+                equal = equal && row[(grey ? 1 : 4) * x + c] == expected[wide.channels * x + c];
+            equal = equal && (grey || row[4 * x + 3] == 0xFFFF);
+        }
+        differingRows += !equal;
+    }
+    EXPECT_EQ(differingRows, 0) << what;
+}
+
 class FileAccess : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
@@ -197,6 +220,25 @@ TEST_F(FileAccess, TheExtensionChoosesTheFormat)
             else
                 EXPECT_EQ(read.size(), QSize(7, 5)) << what;
         }
+    }
+}
+
+// Large frames take several write blocks and many strips. Each block is converted on its own
+// (a mosaic from the rows around it too, blocks starting on odd and even rows) and must give
+// what the frame converted in one piece gives.
+TEST_F(FileAccess, TiffBlocksHoldTheFrameAsConvertedInOnePiece)
+{
+    for (PixelFormat format : {PixelFormat::Mono8, PixelFormat::RGB8, PixelFormat::BayerGB8, PixelFormat::Mono12,
+                               PixelFormat::BayerRG12, PixelFormat::BayerBG16}) {
+        const std::string what(qon::nameOf(format));
+        const QonImage image = noise(format, 2001, 1500);
+        const QString file = path("frame.tif");
+        save(file, image);
+        const QImage read(file);
+        if (qon::facts(format).fileBits == 16)
+            expectSameWidePixels(read, qon::sixteenBit(image), what);
+        else
+            expectSamePixels(read, View(image).plane, what);
     }
 }
 
