@@ -1,6 +1,7 @@
 #include "imaging/BmpWriter.h"
 
 #include "imaging/ControlError.h"
+#include "imaging/FileChannels.h"
 #include "imaging/PixelConversion.h"
 #include "imaging/QonImage.h"
 
@@ -31,17 +32,10 @@ void put32(std::uint8_t*& out, std::uint32_t value)
     out += 4;
 }
 
-// Grey frames get the palette; Bayer frames are shown in colour.
+// Grey frames get the palette.
 bool isGrey(const QonImage& image)
 {
-    switch (facts(image.pixelFormat()).layout) {
-    case ColourLayout::Mono:
-        return true;
-    case ColourLayout::Bayer:
-    case ColourLayout::Rgb:
-        return false;
-    }
-    return false;
+    return fileChannels(image.pixelFormat()) == 1;
 }
 
 // One row of the 8-bit plane in file order: the padding stays zero from the buffer's
@@ -66,8 +60,8 @@ BmpLayout bmpLayout(const QonImage& image)
 {
     if (image.isEmpty() || !image.data())
         throw ControlError("the image has no pixels yet");
-    const std::uint64_t pixelBytesInFile = isGrey(image) ? 1 : 3;
-    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(image.ImageWidth()) * pixelBytesInFile + 3) / 4 * 4;
+    const auto channels = static_cast<std::uint64_t>(fileChannels(image.pixelFormat()));
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(image.ImageWidth()) * channels + 3) / 4 * 4;
     const std::uint64_t pixelBytes = rowBytes * static_cast<std::uint64_t>(image.ImageHeight());
     const std::uint64_t offBits = fileHeaderBytes + infoHeaderBytes + (isGrey(image) ? greyPaletteBytes : 0);
     const std::uint64_t fileBytes = offBits + pixelBytes;

@@ -15,8 +15,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -44,7 +44,8 @@ bool isTiff(const QByteArray& suffix)
 // Qt's writer format for the name, or empty for our own BMP and TIFF writers.
 QByteArray qtFormatFor(const QByteArray& suffix)
 {
-    if (suffix.isEmpty() || suffix == "bmp" || isTiff(suffix) || !QImageWriter::supportedImageFormats().contains(suffix))
+    if (suffix.isEmpty() || suffix == "bmp" || isTiff(suffix)
+        || !QImageWriter::supportedImageFormats().contains(suffix))
         return {};
     return suffix;
 }
@@ -58,31 +59,27 @@ QImage eightBitImage(const QonImage& image, std::vector<std::uint8_t>& storage)
                   plane.channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
 }
 
-// Every bit of a deep frame, each sample shifted to the full 16-bit range, for PNG files.
+// Every bit of a deep frame, each sample shifted to the full 16-bit range, for PNG files. Qt
+// has no 48-bit image format, but its PNG writer stores RGBX64 as 16-bit R, G, B without alpha.
 QImage sixteenBitImage(const QonImage& image)
 {
-    auto wide = std::make_unique<WidePlane>(sixteenBit(image));
-    if (wide->channels == 1) {
-        // The image takes the grey samples over without a copy and frees them with itself.
-        QImage grey(reinterpret_cast<uchar*>(wide->samples.data()), wide->width, wide->height,
-                    static_cast<qsizetype>(wide->width) * 2, QImage::Format_Grayscale16,
-                    [](void* held) { delete static_cast<WidePlane*>(held); }, wide.get());
-        if (!grey.isNull())
-            wide.release();
-        return grey;
-    }
-    // Qt has no 48-bit image format, but its PNG writer stores RGBX64 as 16-bit R, G, B without
-    // alpha.
-    QImage rgb(wide->width, wide->height, QImage::Format_RGBX64);
-    if (rgb.isNull())
+    const WidePlane wide = sixteenBit(image);
+    const bool grey = wide.channels == 1;
+    QImage out(wide.width, wide.height, grey ? QImage::Format_Grayscale16 : QImage::Format_RGBX64);
+    if (out.isNull())
         throw std::bad_alloc();
-    const std::uint16_t* in = wide->samples.data();
-    for (int y = 0; y < wide->height; ++y) {
-        auto* out = reinterpret_cast<QRgba64*>(rgb.scanLine(y));
-        for (int x = 0; x < wide->width; ++x, in += 3)
-            out[x] = QRgba64::fromRgba64(in[0], in[1], in[2], 0xFFFF);
+    const std::uint16_t* in = wide.samples.data();
+    for (int y = 0; y < wide.height; ++y) {
+        if (grey) {
+            std::copy(in, in + wide.width, reinterpret_cast<std::uint16_t*>(out.scanLine(y)));
+            in += wide.width;
+            continue;
+        }
+        auto* pixels = reinterpret_cast<QRgba64*>(out.scanLine(y));
+        for (int x = 0; x < wide.width; ++x, in += 3)
+            pixels[x] = QRgba64::fromRgba64(in[0], in[1], in[2], 0xFFFF);
     }
-    return rgb;
+    return out;
 }
 
 // The whole file in memory: Qt's writers do not all report a failed write (the TIFF writer

@@ -1,6 +1,7 @@
 #include "imaging/TiffWriter.h"
 
 #include "imaging/ControlError.h"
+#include "imaging/FileChannels.h"
 #include "imaging/PixelConversion.h"
 #include "imaging/QonImage.h"
 
@@ -36,6 +37,11 @@ struct Field {
     // Values that do not fit the entry's 4 bytes follow the directory, each at an even offset.
     std::size_t outOfLineBytes() const { return bytes() > 4 ? (bytes() + 1) / 2 * 2 : 0; }
 };
+
+std::vector<std::uint32_t>& valuesOf(std::vector<Field>& fields, std::uint16_t tag)
+{
+    return std::find_if(fields.begin(), fields.end(), [tag](const Field& field) { return field.tag == tag; })->values;
+}
 
 std::size_t directoryBytes(const std::vector<Field>& fields)
 {
@@ -102,18 +108,6 @@ std::vector<std::uint8_t> serialise(const std::vector<Field>& fields)
     return out;
 }
 
-int fileChannels(const QonImage& image)
-{
-    switch (facts(image.pixelFormat()).layout) {
-    case ColourLayout::Mono:
-        return 1;
-    case ColourLayout::Bayer:
-    case ColourLayout::Rgb:
-        return 3;
-    }
-    return 1;
-}
-
 } // namespace
 
 void writeTiff(const QonImage& image, const ByteSink& sink)
@@ -122,34 +116,36 @@ void writeTiff(const QonImage& image, const ByteSink& sink)
         throw ControlError("the image has no pixels yet");
     const auto width = static_cast<std::uint32_t>(image.ImageWidth());
     const auto height = static_cast<std::uint32_t>(image.ImageHeight());
-    const auto channels = static_cast<std::uint32_t>(fileChannels(image));
+    const auto channels = static_cast<std::uint32_t>(fileChannels(image.pixelFormat()));
     const auto bits = static_cast<std::uint32_t>(facts(image.pixelFormat()).fileBits);
     const std::uint64_t rowBytes = std::uint64_t{width} * channels * bits / 8;
     const auto stripRows = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(stripBytes / rowBytes, 1, height));
     const std::uint32_t strips = (height + stripRows - 1) / stripRows;
 
     std::vector<Field> fields{
-        {256, typeLong, {width}},                                  // ImageWidth
-        {257, typeLong, {height}},                                 // ImageLength
+        {256, typeLong, {width}},                                    // ImageWidth
+        {257, typeLong, {height}},                                   // ImageLength
         {258, typeShort, std::vector<std::uint32_t>(channels, bits)}, // BitsPerSample
-        {259, typeShort, {1}},                                     // Compression: none
-        {262, typeShort, {channels == 1 ? 1u : 2u}},               // BlackIsZero or RGB
-        {273, typeLong, std::vector<std::uint32_t>(strips)},       // StripOffsets, below
-        {277, typeShort, {channels}},                              // SamplesPerPixel
-        {278, typeLong, {stripRows}},                              // RowsPerStrip
-        {279, typeLong, std::vector<std::uint32_t>(strips)},       // StripByteCounts, below
-        {282, typeRational, {72, 1}},                              // XResolution
-        {283, typeRational, {72, 1}},                              // YResolution
-        {284, typeShort, {1}},                                     // PlanarConfiguration: chunky
-        {296, typeShort, {2}},                                     // ResolutionUnit: inch
+        {259, typeShort, {1}},                                       // Compression: none
+        {262, typeShort, {channels == 1 ? 1u : 2u}},                 // BlackIsZero or RGB
+        {273, typeLong, std::vector<std::uint32_t>(strips)},         // StripOffsets, below
+        {277, typeShort, {channels}},                                // SamplesPerPixel
+        {278, typeLong, {stripRows}},                                // RowsPerStrip
+        {279, typeLong, std::vector<std::uint32_t>(strips)},         // StripByteCounts, below
+        {282, typeRational, {72, 1}},                                // XResolution
+        {283, typeRational, {72, 1}},                                // YResolution
+        {284, typeShort, {1}},                                       // PlanarConfiguration: chunky
+        {296, typeShort, {2}},                                       // ResolutionUnit: inch
     };
     const std::uint64_t pixelsAt = headerBytes(fields);
     if (pixelsAt + rowBytes * height > std::numeric_limits<std::uint32_t>::max())
         throw ControlError("the image is too large for a TIFF file");
+    std::vector<std::uint32_t>& offsets = valuesOf(fields, 273);
+    std::vector<std::uint32_t>& byteCounts = valuesOf(fields, 279);
     for (std::uint32_t i = 0; i < strips; ++i) {
         const std::uint32_t rows = std::min(stripRows, height - i * stripRows);
-        fields[5].values[i] = static_cast<std::uint32_t>(pixelsAt + std::uint64_t{i} * stripRows * rowBytes);
-        fields[8].values[i] = static_cast<std::uint32_t>(rows * rowBytes);
+        offsets[i] = static_cast<std::uint32_t>(pixelsAt + std::uint64_t{i} * stripRows * rowBytes);
+        byteCounts[i] = static_cast<std::uint32_t>(rows * rowBytes);
     }
     const std::vector<std::uint8_t> header = serialise(fields);
     sink(header.data(), header.size());

@@ -87,8 +87,9 @@ void expectSamePixels(const QImage& read, const qon::PixelPlane& view, const std
     const bool grey = view.channels == 1;
     const QImage same = read.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     int differingRows = 0;
+    const auto rowBytes = static_cast<std::size_t>(view.width * view.channels);
     for (int y = 0; y < view.height; ++y)
-        differingRows += std::memcmp(same.constScanLine(y), view.row(y), static_cast<std::size_t>(view.width * view.channels)) != 0;
+        differingRows += std::memcmp(same.constScanLine(y), view.row(y), rowBytes) != 0;
     EXPECT_EQ(differingRows, 0) << what;
 }
 
@@ -132,8 +133,9 @@ TEST_F(FileAccess, BmpHeadersPaletteAndPixelsRoundTripExactly)
         int width;
         int height;
     };
-    for (const Case& c : {Case{PixelFormat::Mono8, 5, 3}, Case{PixelFormat::RGB8, 5, 3}, Case{PixelFormat::Mono12, 5, 3},
-                          Case{PixelFormat::BayerGB8, 5, 3}, Case{PixelFormat::Mono8, 4099, 1100},
+    for (const Case& c : {Case{PixelFormat::Mono8, 5, 3}, Case{PixelFormat::RGB8, 5, 3},
+                          Case{PixelFormat::Mono12, 5, 3}, Case{PixelFormat::BayerGB8, 5, 3},
+                          Case{PixelFormat::Mono8, 4099, 1100},
                           Case{PixelFormat::RGB8, 2001, 1500}, Case{PixelFormat::Mono16, 4099, 1100},
                           Case{PixelFormat::BayerRG12, 2001, 1500}, Case{PixelFormat::BGR8, 2001, 1500}}) {
         const bool mono = qon::facts(c.format).layout == qon::ColourLayout::Mono;
@@ -202,13 +204,13 @@ TEST_F(FileAccess, TheExtensionChoosesTheFormat)
     };
     std::vector<Case> cases{{"upper.BMP", "BM", true, false}, {"noext", "BM", true, false},
                             {"raw.xyz", "BM", true, false}, {"shot.png", "\x89PNG", true, true},
-                            {"shot.PPM", "P6", true, false}};
+                            {"shot.PPM", "P6", true, false}, {"shot.tif", "II*", true, true},
+                            {"shot.TIFF", "II*", true, true}};
     if (QImageWriter::supportedImageFormats().contains("jpg"))
         cases.push_back({"shot.jpg", "\xFF\xD8\xFF", false, false});
-    if (QImageWriter::supportedImageFormats().contains("tif"))
-        cases.push_back({"shot.tif", "II*", true, true});
     for (const Case& c : cases) {
-        for (PixelFormat format : {PixelFormat::Mono8, PixelFormat::RGB8, PixelFormat::Mono12, PixelFormat::BayerGR12}) {
+        for (PixelFormat format :
+             {PixelFormat::Mono8, PixelFormat::RGB8, PixelFormat::Mono12, PixelFormat::BayerGR12}) {
             const std::string what = std::string(c.name) + " " + std::string(qon::nameOf(format));
             const QonImage image = noise(format, 7, 5);
             save(path(c.name), image);
@@ -307,8 +309,9 @@ std::vector<OutOfRoomCase> outOfRoomCases()
     // Converted to 8 bits block by block.
     cases.push_back({"large-mono12.bmp", noise(PixelFormat::Mono12, 640, 480)});
     cases.push_back({"large-bayer12.bmp", noise(PixelFormat::BayerBG12, 640, 480)});
+    // TIFF files come from our own writer, the others from Qt's.
     for (const char* suffix : {"png", "tif", "jpg"}) {
-        if (!QImageWriter::supportedImageFormats().contains(suffix))
+        if (std::strcmp(suffix, "tif") != 0 && !QImageWriter::supportedImageFormats().contains(suffix))
             continue;
         // JPEG packs noise into fewer bytes.
         const bool jpeg = std::strcmp(suffix, "jpg") == 0;

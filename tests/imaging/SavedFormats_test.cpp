@@ -227,7 +227,8 @@ std::map<QString, Decoded> readWithPil(const QString& python, const QStringList&
         for (const QJsonValue& sample : one.value("samples").toArray())
             d.samples.push_back(sample.toInt());
         if (d.channels == 0)
-            ADD_FAILURE() << file.toStdString() << ": PIL reads it as mode " << one.value("mode").toString().toStdString();
+            ADD_FAILURE() << file.toStdString() << ": PIL reads it as mode "
+                          << one.value("mode").toString().toStdString();
     }
     return decoded;
 }
@@ -276,8 +277,9 @@ Decoded readWithQt(const QString& file)
     d.width = read.width();
     d.height = read.height();
     const bool wide = d.bits == 16;
-    const QImage same = read.convertToFormat(d.channels == 1 ? (wide ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8)
-                                                             : (wide ? QImage::Format_RGBX64 : QImage::Format_RGB888));
+    const QImage::Format format = d.channels == 1 ? (wide ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8)
+                                                  : (wide ? QImage::Format_RGBX64 : QImage::Format_RGB888);
+    const QImage same = read.convertToFormat(format);
     for (int y = 0; y < d.height; ++y) {
         for (int x = 0; x < d.width; ++x) {
             if (d.channels == 1 && wide) {
