@@ -392,8 +392,8 @@ TEST(GenICamGigESilent, ClosingACameraThatHasJustGoneSilentReturnsAtOnceAndReope
     ASSERT_TRUE(qon::test::onlyLoopbackIsUp()) << qon::test::loopbackOnlyHint;
     constexpr int timeoutMs = 500;
     for (const bool grabFirst : {false, true}) {
-        qon::test::GigEFakeProcess fake;
-        ASSERT_TRUE(fake.running()) << "arv-fake-gv-camera-0.8 (Debian aravis-tools) did not start";
+        qon::test::GigEFakeProcess fake(QON_GIGE_FAKE_CAMERA);
+        ASSERT_TRUE(fake.running()) << QON_GIGE_FAKE_CAMERA << " did not start";
         GenICamSession s;
         ASSERT_EQ(s.open(byAddress("Mono8", timeoutMs)), ErrorCode::None);
         ASSERT_EQ(s.grab(), ErrorCode::None);

@@ -9,23 +9,31 @@
 #include <thread>
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace qon::test {
 
-// The camera library's GigE Vision fake camera (arv-fake-gv-camera-0.8, Debian aravis-tools) in
-// a process of its own on 127.0.0.1, streaming as a camera does: from its own CPU time, not
-// the test's. Stopped, it plays a camera that has just gone silent: its sockets stay open, but
-// nothing answers. Only one can listen on the control port of 127.0.0.1 at a time.
+// The camera library's GigE Vision fake camera in a process of its own on 127.0.0.1 (the
+// program GigEFakeCamera.cpp, whose path the build gives), streaming as a camera does: from its
+// own CPU time, not the test's. Stopped, it plays a camera that has just gone silent: its
+// sockets stay open, but nothing answers. Only one can listen on the control port of 127.0.0.1
+// at a time.
 class GigEFakeProcess {
 public:
-    GigEFakeProcess()
+    explicit GigEFakeProcess(const char* program)
     {
-        const char* const argv[] = {"arv-fake-gv-camera-0.8", "-i", "127.0.0.1", nullptr};
-        if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Killed with the test, even one that crashes: a fake left behind would stream on.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() == parent)
+                execl(program, program, nullptr);
+            _exit(127);
+        }
+        if (pid_ < 0) {
             pid_ = 0;
             return;
         }
