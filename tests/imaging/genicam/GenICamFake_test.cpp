@@ -91,6 +91,22 @@ TEST_F(GenICamFake, OpeningByAFakeIdSendsNoPacket)
     close(listener);
 }
 
+TEST_F(GenICamFake, TheSampleConfigurationOpensAndGrabs)
+{
+    qon::QonVideo_Tesk control;
+    control.ConfFilePath(std::string(QON_SOURCE_DIR) + "/configs/genicam-fake.ini");
+    control.Open();
+    std::int32_t code = -1;
+    control.GetErrorCode(code);
+    ASSERT_EQ(code, 0);
+    qon::QonImage image;
+    control.PrepareImage(image);
+    control.Grab(image);
+    control.GetErrorCode(code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(image.hasGeometry(qon::PixelFormat::Mono8, 640, 480));
+}
+
 TEST_F(GenICamFake, RgbFramesFillTheWholeImage)
 {
     GenICamSession s;
