@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace qon::test {
 
 // The camera library's GigE Vision fake camera in a process of its own on 127.0.0.1 (the
@@ -29,8 +31,9 @@ public:
         if (pid_ == 0) {
             // Killed with the test, even one that crashes: a fake left behind would stream on.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
+            char* const argv[] = {const_cast<char*>(program), nullptr};
             if (getppid() == parent)
-                execl(program, program, nullptr);
+                execve(program, argv, environ);
             _exit(127);
         }
         if (pid_ < 0) {
