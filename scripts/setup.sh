@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-image-formats-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  libaravis-dev libusb-1.0-0-dev libopencv-imgproc-dev
+  libaravis-dev libusb-1.0-0-dev libopencv-imgproc-dev iproute2
   clang libclang-rt-14-dev
   fonts-ipafont-gothic
   xvfb xauth xdotool x11-apps imagemagick python3-pil
