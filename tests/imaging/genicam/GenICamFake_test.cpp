@@ -120,6 +120,26 @@ TEST_F(GenICamFake, RgbFramesFillTheWholeImage)
     }
 }
 
+// Every format the fake camera offers opens, streams and arrives in the image as that format
+// (16-bit samples for Mono16, the mosaic kept for Bayer); one it does not offer is refused with
+// the offered ones named.
+TEST_F(GenICamFake, EachFormatTheCameraOffersArrivesAsThatFormat)
+{
+    for (const char* name : {"Mono8", "Mono16", "BayerRG8", "BayerGR8", "BayerGB8", "BayerBG8", "RGB8"}) {
+        SCOPED_TRACE(name);
+        GenICamSession s;
+        ASSERT_EQ(s.open(fakeIni(name)), ErrorCode::None);
+        ASSERT_EQ(s.grab(), ErrorCode::None);
+        EXPECT_EQ(qon::nameOf(s.image.pixelFormat()), name);
+        EXPECT_EQ(s.image.sizeBytes(), 64u * 48u * static_cast<unsigned>(qon::bytesPerPixel(s.image.pixelFormat())));
+        EXPECT_TRUE(s.image.holdsFrame());
+    }
+    GenICamSession s;
+    EXPECT_EQ(s.open(fakeIni("Mono12p")), ErrorCode::FeatureRefused);
+    EXPECT_EQ(s.camera.errorDetail(),
+              "The camera offers no Mono12p; it offers BayerBG8, BayerGB8, BayerGR8, BayerRG8, Mono8, RGB8, Mono16.");
+}
+
 // The fake's gain is an integer from 0 to 10; its exposure time is held in whole microseconds
 // (10 to 10000000); its frame rate in whole microseconds of frame period (0.1 to 1000 fps).
 TEST_F(GenICamFake, RefusedAndInvalidValuesMapToTheirCodesAndDetails)

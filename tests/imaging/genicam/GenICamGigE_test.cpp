@@ -79,7 +79,7 @@ private:
         // The buffer reports no received size yet while it is being filled; it holds one frame.
         auto* data = static_cast<std::uint8_t*>(const_cast<void*>(arv_buffer_get_data(buffer, nullptr)));
         const int width = arv_buffer_get_image_width(buffer);
-        const int bpp = format == ARV_PIXEL_FORMAT_RGB_8_PACKED ? 3 : 1;
+        const int bpp = static_cast<int>(ARV_PIXEL_FORMAT_BIT_PER_PIXEL(format) / 8);
         const std::size_t size = static_cast<std::size_t>(width) * arv_buffer_get_image_height(buffer) * bpp;
         for (std::size_t i = stampBytes; i < size; ++i)
             data[i] = patternValue(i, width, bpp);
@@ -197,10 +197,14 @@ protected:
     GigEFake fake;
 };
 
-TEST_F(GenICamGigE, OpensByAddressAndCopiesMono8AndRgb8Exactly)
+// Every format the fake offers crosses the network into the image byte for byte: 16-bit samples
+// as they were sent, Bayer mosaics kept.
+TEST_F(GenICamGigE, OpensByAddressAndCopiesEachOfferedFormatExactly)
 {
-    for (const auto& [ini, format] : {std::pair{byAddress("Mono8"), qon::PixelFormat::Mono8},
-                                      std::pair{byAddress("RGB8"), qon::PixelFormat::RGB8}}) {
+    using qon::PixelFormat;
+    for (const PixelFormat format : {PixelFormat::Mono8, PixelFormat::RGB8, PixelFormat::Mono16, PixelFormat::BayerRG8,
+                                     PixelFormat::BayerGR8, PixelFormat::BayerGB8, PixelFormat::BayerBG8}) {
+        const std::string ini = byAddress(std::string(qon::nameOf(format)));
         GenICamSession s;
         ASSERT_EQ(s.open(ini), ErrorCode::None) << ini;
         EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::GenICamCamera);

@@ -348,7 +348,7 @@ ErrorCode GenICamCamera::Impl::configurePixelFormat()
     const ErrorCode code = error ? takeFeatureError(error) : ErrorCode::FeatureRefused;
     if (code == ErrorCode::FeatureRefused) {
         const std::string offered = availableEntries(camera, "PixelFormat");
-        detail = std::string("The camera offers no ") + (device.pixelFormat == PixelFormat::RGB8 ? "RGB8" : "Mono8")
+        detail = "The camera offers no " + std::string(nameOf(device.pixelFormat))
                  + (offered.empty() ? "." : "; it offers " + offered + '.');
     }
     return code;
