@@ -1,12 +1,12 @@
 #include "imaging/PixelConversion.h"
 
-#include "imaging/PixelFormat.h"
 #include "imaging/QonImage.h"
 
+#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <cstring>
+#include <numeric>
 
 namespace qon {
 namespace {
@@ -17,28 +17,40 @@ const std::uint16_t* wideRow(const QonImage& image, int y)
     return reinterpret_cast<const std::uint16_t*>(image.row(y));
 }
 
+// A sample in 8 bits by its significant bits; one above the format's range as the brightest.
+inline std::uint8_t narrow(int value, int shift)
+{
+    return static_cast<std::uint8_t>(std::min(value >> shift, 255));
+}
+
+// Where the red site lies in the mosaic's top-left 2 x 2 cell; it identifies the order.
+struct Site {
+    int x = 0, y = 0;
+};
+
+Site redSite(Mosaic mosaic)
+{
+    switch (mosaic) {
+    case Mosaic::None:
+    case Mosaic::RG:
+        return {0, 0};
+    case Mosaic::GR:
+        return {1, 0};
+    case Mosaic::GB:
+        return {0, 1};
+    case Mosaic::BG:
+        return {1, 1};
+    }
+    return {};
+}
+
 // The mosaic seen from a pixel at odd or even coordinates: moving one pixel swaps the colours
 // of the cell's columns (or rows).
 Mosaic mosaicFrom(Mosaic atOrigin, int x, int y)
 {
-    // The red site's place in the 2 x 2 cell identifies the order.
-    int redX = 0, redY = 0;
-    switch (atOrigin) {
-    case Mosaic::None:
-    case Mosaic::RG:
-        break;
-    case Mosaic::GR:
-        redX = 1;
-        break;
-    case Mosaic::GB:
-        redY = 1;
-        break;
-    case Mosaic::BG:
-        redX = redY = 1;
-        break;
-    }
-    redX ^= x & 1;
-    redY ^= y & 1;
+    const Site red = redSite(atOrigin);
+    const int redX = red.x ^ (x & 1);
+    const int redY = red.y ^ (y & 1);
     return redY ? (redX ? Mosaic::BG : Mosaic::GB) : (redX ? Mosaic::GR : Mosaic::RG);
 }
 
@@ -65,22 +77,73 @@ struct Region {
     int height() const { return y1 - y0; }
 };
 
-// The region with a margin of one pixel where the frame has one: bilinear reconstruction reads
-// the neighbours, and OpenCV only guesses them at the edges of what it is given.
-Region withMargin(const QonImage& image, const Region& r)
+// The mosaic a region is reconstructed from, along one axis: the region and a margin of one
+// pixel where the frame has one, since bilinear reconstruction reads the neighbours and OpenCV
+// only guesses them at the edges of what it is given; and at least three pixels where the frame
+// has them, since OpenCV reconstructs nothing from fewer.
+void widenForMosaic(int& from, int& to, int length)
 {
-    return {std::max(0, r.x0 - 1), std::max(0, r.y0 - 1), std::min(image.ImageWidth(), r.x1 + 1),
-            std::min(image.ImageHeight(), r.y1 + 1)};
+    from = std::max(0, from - 1);
+    to = std::min(length, to + 1);
+    if (to - from < 3) {
+        if (from == 0)
+            to = std::min(length, 3);
+        else
+            from = std::max(0, to - 3);
+    }
 }
 
-// 16-bit samples of a region to 8 bits by their significant bits.
+Region mosaicWindow(const QonImage& image, Region r)
+{
+    widenForMosaic(r.x0, r.x1, image.ImageWidth());
+    widenForMosaic(r.y0, r.y1, image.ImageHeight());
+    return r;
+}
+
+// The image's samples over a region as an OpenCV matrix, without a copy; one sample a pixel.
+cv::Mat samplesOver(const QonImage& image, const PixelFormatFacts& f, const Region& r)
+{
+    auto* first = const_cast<std::uint8_t*>(image.row(r.y0)) + static_cast<std::size_t>(r.x0) * f.sampleBytes;
+    return cv::Mat(r.height(), r.width(), f.sampleBytes == 1 ? CV_8UC1 : CV_16UC1, first, image.stride());
+}
+
+// R, G, B of a mosaic whose top-left site has the order `phase`, into `rgb` (kept when it has
+// the right size and type). A frame fewer than three sites wide or high, from which OpenCV
+// reconstructs nothing, is mirrored about its edge sites first, which keeps the colours' order.
+void demosaic(const cv::Mat& mosaic, Mosaic phase, cv::Mat& rgb)
+{
+    if (mosaic.empty())
+        return;
+    if (mosaic.rows >= 3 && mosaic.cols >= 3) {
+        cv::cvtColor(mosaic, rgb, demosaicCode(phase));
+        return;
+    }
+    cv::Mat padded;
+    cv::Mat whole;
+    cv::copyMakeBorder(mosaic, padded, 1, 1, 1, 1, cv::BORDER_REFLECT_101);
+    cv::cvtColor(padded, whole, demosaicCode(mosaicFrom(phase, 1, 1)));
+    whole(cv::Rect(1, 1, mosaic.cols, mosaic.rows)).copyTo(rgb);
+}
+
+// 16-bit samples of a region to 8 bits.
 void narrowInto(const QonImage& image, const Region& r, int shift, std::uint8_t* out, std::size_t outStride)
 {
     for (int y = r.y0; y < r.y1; ++y, out += outStride) {
         const std::uint16_t* __restrict in = wideRow(image, y) + r.x0;
         std::uint8_t* __restrict o = out;
         for (int x = 0; x < r.width(); ++x)
-            o[x] = static_cast<std::uint8_t>(in[x] >> shift);
+            o[x] = narrow(in[x], shift);
+    }
+}
+
+// The 16-bit samples at the grid's places to 8 bits, one after another.
+void narrowAt(const QonImage& image, int shift, const std::vector<int>& columns, const std::vector<int>& rows,
+              std::uint8_t* __restrict out)
+{
+    for (const int y : rows) {
+        const std::uint16_t* __restrict in = wideRow(image, y);
+        for (const int x : columns)
+            *out++ = narrow(in[x], shift);
     }
 }
 
@@ -102,53 +165,127 @@ PixelPlane planeOver(const std::uint8_t* data, std::size_t stride, int channels,
 PixelPlane demosaicRegion(const QonImage& image, const PixelFormatFacts& f, const Region& r,
                           std::vector<std::uint8_t>& storage)
 {
-    const Region m = withMargin(image, r);
+    const Region w = mosaicWindow(image, r);
+    const std::size_t pixels = static_cast<std::size_t>(w.width()) * static_cast<std::size_t>(w.height());
+    // The window's R, G, B, then for 16-bit samples its mosaic in 8 bits.
+    storage.resize(pixels * (f.sampleBytes == 1 ? 3 : 4));
+    cv::Mat rgb(w.height(), w.width(), CV_8UC3, storage.data());
     cv::Mat mosaic;
     if (f.sampleBytes == 1) {
-        mosaic = cv::Mat(m.height(), m.width(), CV_8UC1, const_cast<std::uint8_t*>(image.row(m.y0)) + m.x0,
-                         image.stride());
+        mosaic = samplesOver(image, f, w);
     } else {
-        mosaic.create(m.height(), m.width(), CV_8UC1);
-        narrowInto(image, m, f.bits - 8, mosaic.data, mosaic.step);
+        mosaic = cv::Mat(w.height(), w.width(), CV_8UC1, storage.data() + 3 * pixels);
+        narrowInto(image, w, f.bits - 8, mosaic.data, mosaic.step);
     }
-    cv::Mat rgb;
-    cv::cvtColor(mosaic, rgb, demosaicCode(mosaicFrom(f.mosaic, m.x0, m.y0)));
-    const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * 3;
-    storage.resize(rowBytes * static_cast<std::size_t>(r.height()));
-    for (int y = 0; y < r.height(); ++y)
-        std::memcpy(storage.data() + rowBytes * static_cast<std::size_t>(y),
-                    rgb.ptr<std::uint8_t>(y + r.y0 - m.y0) + 3 * (r.x0 - m.x0), rowBytes);
-    return planeOver(storage.data(), rowBytes, 3, r, image);
+    demosaic(mosaic, mosaicFrom(f.mosaic, w.x0, w.y0), rgb);
+    return planeOver(rgb.ptr<std::uint8_t>(r.y0 - w.y0) + 3 * (r.x0 - w.x0), rgb.step, 3, r, image);
 }
 
-// The sample of a Bayer frame at (x, y), clamped to the frame, in 8 bits.
-template <class Sample>
-int sampleAt(const QonImage& image, int x, int y, int shift)
+// For each cell column (or row), the frame column (row) of its red site and of its blue site;
+// the greens lie where the red's row meets the blue's column and the other way round. A cell
+// cut by the frame's edge lacks a site and takes it from the cell before, two pixels back.
+struct CellSites {
+    std::vector<int> red, blue;
+};
+
+int siteWithin(int x, int length)
 {
-    x = std::min(x, image.ImageWidth() - 1);
-    y = std::min(y, image.ImageHeight() - 1);
-    return reinterpret_cast<const Sample*>(image.row(y))[x] >> shift;
+    return x < length ? x : std::max(x - 2, 0);
 }
 
+CellSites cellSites(const std::vector<int>& cells, int redOffset, int length)
+{
+    CellSites sites;
+    sites.red.reserve(cells.size());
+    sites.blue.reserve(cells.size());
+    for (const int c : cells) {
+        sites.red.push_back(siteWithin(2 * c + redOffset, length));
+        sites.blue.push_back(siteWithin(2 * c + 1 - redOffset, length));
+    }
+    return sites;
+}
+
+// The cells at the grid's places as R, G, B, one after another; the greens are averaged in 8
+// bits, so a deep frame looks exactly like the 8-bit frame of its significant bits.
 template <class Sample>
-void cellsInto(const QonImage& image, const PixelFormatFacts& f, const Region& cells, std::uint8_t* out)
+void cellsAt(const QonImage& image, const PixelFormatFacts& f, const std::vector<int>& cellColumns,
+             const std::vector<int>& cellRows, std::uint8_t* __restrict out)
 {
     const int shift = f.bits - 8;
-    // Offsets in the cell of the red and blue sites; the greens are the other two.
-    const int redX = f.mosaic == Mosaic::GR || f.mosaic == Mosaic::BG;
-    const int redY = f.mosaic == Mosaic::GB || f.mosaic == Mosaic::BG;
-    for (int cy = cells.y0; cy < cells.y1; ++cy) {
-        for (int cx = cells.x0; cx < cells.x1; ++cx, out += 3) {
-            const int x = 2 * cx, y = 2 * cy;
-            const int red = sampleAt<Sample>(image, x + redX, y + redY, shift);
-            const int blue = sampleAt<Sample>(image, x + 1 - redX, y + 1 - redY, shift);
-            const int green = sampleAt<Sample>(image, x + 1 - redX, y + redY, shift)
-                              + sampleAt<Sample>(image, x + redX, y + 1 - redY, shift);
-            out[0] = static_cast<std::uint8_t>(red);
-            out[1] = static_cast<std::uint8_t>((green + 1) >> 1);
-            out[2] = static_cast<std::uint8_t>(blue);
+    const Site red = redSite(f.mosaic);
+    const CellSites xs = cellSites(cellColumns, red.x, image.ImageWidth());
+    const CellSites ys = cellSites(cellRows, red.y, image.ImageHeight());
+    const int* __restrict redX = xs.red.data();
+    const int* __restrict blueX = xs.blue.data();
+    const std::size_t count = cellColumns.size();
+    for (std::size_t j = 0; j < cellRows.size(); ++j) {
+        const Sample* __restrict redRow = reinterpret_cast<const Sample*>(image.row(ys.red[j]));
+        const Sample* __restrict blueRow = reinterpret_cast<const Sample*>(image.row(ys.blue[j]));
+        for (std::size_t i = 0; i < count; ++i, out += 3) {
+            const int rx = redX[i];
+            const int bx = blueX[i];
+            out[0] = narrow(redRow[rx], shift);
+            out[1] = static_cast<std::uint8_t>((narrow(redRow[bx], shift) + narrow(blueRow[rx], shift) + 1) >> 1);
+            out[2] = narrow(blueRow[bx], shift);
         }
     }
+}
+
+void cellsInto(const QonImage& image, const PixelFormatFacts& f, const std::vector<int>& cellColumns,
+               const std::vector<int>& cellRows, std::uint8_t* out)
+{
+    if (f.sampleBytes == 1)
+        cellsAt<std::uint8_t>(image, f, cellColumns, cellRows, out);
+    else
+        cellsAt<std::uint16_t>(image, f, cellColumns, cellRows, out);
+}
+
+std::vector<int> consecutive(int from, int to)
+{
+    std::vector<int> indices(static_cast<std::size_t>(std::max(0, to - from)));
+    std::iota(indices.begin(), indices.end(), from);
+    return indices;
+}
+
+// A grid read from the whole frame as it is.
+PixelGrid gridOfFrame(const QonImage& image, int channels, std::vector<int> columns, std::vector<int> rows)
+{
+    PixelGrid grid;
+    grid.plane = planeOver(image.data(), image.stride(), channels, {0, 0, image.ImageWidth(), image.ImageHeight()}, image);
+    grid.columns = std::move(columns);
+    grid.rows = std::move(rows);
+    return grid;
+}
+
+// A grid whose picked pixels lie one after another in `storage`.
+PixelGrid gridOfPicked(const std::vector<std::uint8_t>& storage, int channels, std::size_t width, std::size_t height)
+{
+    PixelGrid grid;
+    grid.plane.data = storage.data();
+    grid.plane.stride = width * static_cast<std::size_t>(channels);
+    grid.plane.channels = channels;
+    grid.plane.width = grid.plane.fullWidth = static_cast<int>(width);
+    grid.plane.height = grid.plane.fullHeight = static_cast<int>(height);
+    grid.columns = consecutive(0, static_cast<int>(width));
+    grid.rows = consecutive(0, static_cast<int>(height));
+    return grid;
+}
+
+// Samples [from, from + count) of a row of `Sample`s, widened.
+template <class Sample>
+void assignSamples(std::vector<std::uint16_t>& out, const std::uint8_t* row, std::size_t from, std::size_t count)
+{
+    const Sample* first = reinterpret_cast<const Sample*>(row) + from;
+    out.assign(first, first + count);
+}
+
+void assignSamples(std::vector<std::uint16_t>& out, int sampleBytes, const std::uint8_t* row, std::size_t from,
+                   std::size_t count)
+{
+    if (sampleBytes == 1)
+        assignSamples<std::uint8_t>(out, row, from, count);
+    else
+        assignSamples<std::uint16_t>(out, row, from, count);
 }
 
 } // namespace
@@ -175,12 +312,8 @@ PixelPlane eightBit(const QonImage& image, int x0, int y0, int x1, int y1, std::
 PixelPlane bayerCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1, std::vector<std::uint8_t>& storage)
 {
     const Region cells{cx0, cy0, cx1, cy1};
-    const PixelFormatFacts& f = facts(image.pixelFormat());
     storage.resize(static_cast<std::size_t>(cells.width()) * static_cast<std::size_t>(cells.height()) * 3);
-    if (f.sampleBytes == 1)
-        cellsInto<std::uint8_t>(image, f, cells, storage.data());
-    else
-        cellsInto<std::uint16_t>(image, f, cells, storage.data());
+    cellsInto(image, facts(image.pixelFormat()), consecutive(cx0, cx1), consecutive(cy0, cy1), storage.data());
     PixelPlane plane;
     plane.data = storage.data();
     plane.stride = static_cast<std::size_t>(cells.width()) * 3;
@@ -192,6 +325,74 @@ PixelPlane bayerCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1,
     plane.fullWidth = (image.ImageWidth() + 1) / 2;
     plane.fullHeight = (image.ImageHeight() + 1) / 2;
     return plane;
+}
+
+int averagingLevel(PixelFormat format)
+{
+    switch (facts(format).layout) {
+    case ColourLayout::Mono:
+    case ColourLayout::Rgb:
+        return 0;
+    case ColourLayout::Bayer:
+        return 1;
+    }
+    return 0;
+}
+
+PixelPlane averagingPlane(const QonImage& image, int x0, int y0, int x1, int y1, std::vector<std::uint8_t>& storage)
+{
+    return averagingLevel(image.pixelFormat()) == 0 ? eightBit(image, x0, y0, x1, y1, storage)
+                                                    : bayerCells(image, x0, y0, x1, y1, storage);
+}
+
+PixelGrid averagingSamples(const QonImage& image, std::vector<int> columns, std::vector<int> rows,
+                           std::vector<std::uint8_t>& storage)
+{
+    const PixelFormatFacts& f = facts(image.pixelFormat());
+    const std::size_t picked = columns.size() * rows.size();
+    switch (f.layout) {
+    case ColourLayout::Mono:
+        if (f.sampleBytes == 1)
+            return gridOfFrame(image, 1, std::move(columns), std::move(rows));
+        storage.resize(picked);
+        narrowAt(image, f.bits - 8, columns, rows, storage.data());
+        return gridOfPicked(storage, 1, columns.size(), rows.size());
+    case ColourLayout::Bayer:
+        storage.resize(picked * 3);
+        cellsInto(image, f, columns, rows, storage.data());
+        return gridOfPicked(storage, 3, columns.size(), rows.size());
+    case ColourLayout::Rgb:
+        return gridOfFrame(image, 3, std::move(columns), std::move(rows));
+    }
+    return {};
+}
+
+FullDepthRow fullDepthRow(const QonImage& image, int y, int x0, int x1)
+{
+    const PixelFormatFacts& f = facts(image.pixelFormat());
+    FullDepthRow out;
+    out.x0 = x0;
+    out.maxValue = (1 << f.bits) - 1;
+    const auto count = static_cast<std::size_t>(std::max(0, x1 - x0));
+    switch (f.layout) {
+    case ColourLayout::Mono:
+    case ColourLayout::Rgb:
+        out.channels = samplesPerPixel(image.pixelFormat());
+        assignSamples(out.samples, f.sampleBytes, image.row(y), static_cast<std::size_t>(x0) * out.channels,
+                      count * out.channels);
+        break;
+    case ColourLayout::Bayer: {
+        out.channels = 3;
+        const Region r{x0, y, x1, y + 1};
+        const Region w = mosaicWindow(image, r);
+        cv::Mat rgb;
+        demosaic(samplesOver(image, f, w), mosaicFrom(f.mosaic, w.x0, w.y0), rgb);
+        assignSamples(out.samples, f.sampleBytes, rgb.ptr<std::uint8_t>(r.y0 - w.y0),
+                      3 * static_cast<std::size_t>(r.x0 - w.x0), 3 * count);
+        break;
+    }
+    }
+    return out;
 }
 
 WidePlane sixteenBit(const QonImage& image)
@@ -222,7 +423,7 @@ WidePlane sixteenBit(const QonImage& image)
         out.channels = 3;
         out.samples.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
         cv::Mat rgb(height, width, CV_16UC3, out.samples.data());
-        cv::cvtColor(scaled, rgb, demosaicCode(f.mosaic));
+        demosaic(scaled, f.mosaic, rgb);
         break;
     }
     }

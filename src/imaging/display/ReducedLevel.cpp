@@ -1,5 +1,6 @@
 #include "imaging/display/ReducedLevel.h"
 
+#include "imaging/PixelConversion.h"
 #include "imaging/QonImage.h"
 
 #include <algorithm>
@@ -7,23 +8,46 @@
 namespace qon {
 namespace {
 
-// Source offsets of the two taps for reduced index i, clamped to the frame.
-struct Taps {
-    std::vector<int> first, second;
-};
-
-Taps tapsFor(int from, int to, int k, int sourceLength)
+// The two taps of each reduced index in [from, to), one after the other, clamped to the plane:
+// the middle two of its 2^k footprint.
+std::vector<int> tapsFor(int from, int to, int k, int planeLength)
 {
     const int span = 1 << k;
-    const int b = span >> 1; // the two middle pixels of the footprint
+    const int b = span >> 1;
     const int a = b - 1;
-    Taps taps;
+    std::vector<int> taps;
+    taps.reserve(2 * static_cast<std::size_t>(std::max(0, to - from)));
     for (int i = from; i < to; ++i) {
         const long long base = static_cast<long long>(i) * span;
-        taps.first.push_back(static_cast<int>(std::min<long long>(base + a, sourceLength - 1)));
-        taps.second.push_back(static_cast<int>(std::min<long long>(base + b, sourceLength - 1)));
+        taps.push_back(static_cast<int>(std::min<long long>(base + a, planeLength - 1)));
+        taps.push_back(static_cast<int>(std::min<long long>(base + b, planeLength - 1)));
     }
     return taps;
+}
+
+template <int Channels>
+void reduceRows(const PixelGrid& grid, std::uint8_t* __restrict out)
+{
+    // __restrict: 8-bit stores may alias anything, which would reload every offset after each.
+    const int width = static_cast<int>(grid.columns.size() / 2);
+    std::vector<int> offsets(static_cast<std::size_t>(width) * 2);
+    int* __restrict a = offsets.data();
+    int* __restrict b = offsets.data() + width;
+    for (int x = 0; x < width; ++x) {
+        a[x] = grid.columns[2 * static_cast<std::size_t>(x)] * Channels;
+        b[x] = grid.columns[2 * static_cast<std::size_t>(x) + 1] * Channels;
+    }
+    for (std::size_t y = 0; y < grid.rows.size() / 2; ++y) {
+        const std::uint8_t* __restrict top = grid.plane.row(grid.rows[2 * y]);
+        const std::uint8_t* __restrict bottom = grid.plane.row(grid.rows[2 * y + 1]);
+        for (int x = 0; x < width; ++x) {
+            const int i = a[x];
+            const int j = b[x];
+            for (int c = 0; c < Channels; ++c)
+                out[c] = static_cast<std::uint8_t>((top[i + c] + top[j + c] + bottom[i + c] + bottom[j + c] + 2) >> 2);
+            out += Channels;
+        }
+    }
 }
 
 } // namespace
@@ -37,37 +61,9 @@ void ReducedLevel::clear()
 {
     key_ = Key{};
     pixels_.clear();
+    samples_.clear();
     plane_ = PixelPlane{};
 }
-
-namespace {
-
-template <int Channels>
-void reduceRows(const QonImage& image, const Taps& columns, const Taps& rows, std::uint8_t* __restrict out)
-{
-    // __restrict: 8-bit stores may alias anything, which would reload every offset after each.
-    const int width = static_cast<int>(columns.first.size());
-    std::vector<int> offsets(static_cast<std::size_t>(width) * 2);
-    int* __restrict a = offsets.data();
-    int* __restrict b = offsets.data() + width;
-    for (int x = 0; x < width; ++x) {
-        a[x] = columns.first[static_cast<std::size_t>(x)] * Channels;
-        b[x] = columns.second[static_cast<std::size_t>(x)] * Channels;
-    }
-    for (std::size_t y = 0; y < rows.first.size(); ++y) {
-        const std::uint8_t* __restrict top = image.row(rows.first[y]);
-        const std::uint8_t* __restrict bottom = image.row(rows.second[y]);
-        for (int x = 0; x < width; ++x) {
-            const int i = a[x];
-            const int j = b[x];
-            for (int c = 0; c < Channels; ++c)
-                out[c] = static_cast<std::uint8_t>((top[i + c] + top[j + c] + bottom[i + c] + bottom[j + c] + 2) >> 2);
-            out += Channels;
-        }
-    }
-}
-
-} // namespace
 
 const PixelPlane& ReducedLevel::window(const QonImage& image, int k, int x0, int y0, int x1, int y1)
 {
@@ -75,16 +71,17 @@ const PixelPlane& ReducedLevel::window(const QonImage& image, int k, int x0, int
     if (key == key_ && plane_.data)
         return plane_;
 
-    const int channels = bytesPerPixel(image.pixelFormat());
+    const int level = averagingLevel(image.pixelFormat());
+    const PixelGrid grid = averagingSamples(image, tapsFor(x0, x1, k - level, reducedLength(image.ImageWidth(), level)),
+                                            tapsFor(y0, y1, k - level, reducedLength(image.ImageHeight(), level)), samples_);
+    const int channels = grid.plane.channels;
     const int width = x1 - x0;
     const int height = y1 - y0;
-    const Taps columns = tapsFor(x0, x1, k, image.ImageWidth());
-    const Taps rows = tapsFor(y0, y1, k, image.ImageHeight());
     pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels);
     if (channels == 3)
-        reduceRows<3>(image, columns, rows, pixels_.data());
+        reduceRows<3>(grid, pixels_.data());
     else
-        reduceRows<1>(image, columns, rows, pixels_.data());
+        reduceRows<1>(grid, pixels_.data());
 
     key_ = key;
     plane_.data = pixels_.data();
