@@ -11,6 +11,19 @@
 namespace qon {
 namespace {
 
+// Channels of the 8-bit planes: grey, or R, G, B.
+int eightBitChannels(ColourLayout layout)
+{
+    switch (layout) {
+    case ColourLayout::Mono:
+        return 1;
+    case ColourLayout::Bayer:
+    case ColourLayout::Rgb:
+        return 3;
+    }
+    return 1;
+}
+
 // The image's samples of one row as 16-bit values (little-endian containers).
 const std::uint16_t* wideRow(const QonImage& image, int y)
 {
@@ -136,17 +149,6 @@ void narrowInto(const QonImage& image, const Region& r, int shift, std::uint8_t*
     }
 }
 
-// The 16-bit samples at the grid's places to 8 bits, one after another.
-void narrowAt(const QonImage& image, int shift, const std::vector<int>& columns, const std::vector<int>& rows,
-              std::uint8_t* __restrict out)
-{
-    for (const int y : rows) {
-        const std::uint16_t* __restrict in = wideRow(image, y);
-        for (const int x : columns)
-            *out++ = narrow(in[x], shift);
-    }
-}
-
 PixelPlane planeOver(const std::uint8_t* data, std::size_t stride, int channels, const Region& r, const QonImage& image)
 {
     PixelPlane plane;
@@ -181,6 +183,29 @@ PixelPlane demosaicRegion(const QonImage& image, const PixelFormatFacts& f, cons
     return planeOver(rgb.ptr<std::uint8_t>(r.y0 - w.y0) + 3 * (r.x0 - w.x0), rgb.step, 3, r, image);
 }
 
+std::vector<int> consecutive(int from, int to)
+{
+    std::vector<int> indices(static_cast<std::size_t>(std::max(0, to - from)));
+    std::iota(indices.begin(), indices.end(), from);
+    return indices;
+}
+
+template <class Sample>
+const Sample* sampleRow(const QonImage& image, int y)
+{
+    return reinterpret_cast<const Sample*>(image.row(y));
+}
+
+// A sample in 8 bits, with nothing to do for 8-bit ones.
+template <class Sample>
+inline int eightBitValue(Sample sample, int shift)
+{
+    if constexpr (sizeof(Sample) == 1)
+        return sample;
+    else
+        return narrow(sample, shift);
+}
+
 // For each cell column (or row), the frame column (row) of its red site and of its blue site;
 // the greens lie where the red's row meets the blue's column and the other way round. A cell
 // cut by the frame's edge lacks a site and takes it from the cell before, two pixels back.
@@ -205,70 +230,121 @@ CellSites cellSites(const std::vector<int>& cells, int redOffset, int length)
     return sites;
 }
 
-// The cells at the grid's places as R, G, B, one after another; the greens are averaged in 8
-// bits, so a deep frame looks exactly like the 8-bit frame of its significant bits.
+// The cells of a region as R, G, B, one after another. The greens are averaged in 8 bits, so a
+// deep frame looks exactly like the 8-bit frame of its significant bits.
 template <class Sample>
-void cellsAt(const QonImage& image, const PixelFormatFacts& f, const std::vector<int>& cellColumns,
-             const std::vector<int>& cellRows, std::uint8_t* __restrict out)
+void cellsInto(const QonImage& image, const PixelFormatFacts& f, const Region& cells, std::uint8_t* __restrict out)
 {
     const int shift = f.bits - 8;
     const Site red = redSite(f.mosaic);
-    const CellSites xs = cellSites(cellColumns, red.x, image.ImageWidth());
-    const CellSites ys = cellSites(cellRows, red.y, image.ImageHeight());
-    const int* __restrict redX = xs.red.data();
-    const int* __restrict blueX = xs.blue.data();
-    const std::size_t count = cellColumns.size();
-    for (std::size_t j = 0; j < cellRows.size(); ++j) {
-        const Sample* __restrict redRow = reinterpret_cast<const Sample*>(image.row(ys.red[j]));
-        const Sample* __restrict blueRow = reinterpret_cast<const Sample*>(image.row(ys.blue[j]));
-        for (std::size_t i = 0; i < count; ++i, out += 3) {
-            const int rx = redX[i];
-            const int bx = blueX[i];
-            out[0] = narrow(redRow[rx], shift);
-            out[1] = static_cast<std::uint8_t>((narrow(redRow[bx], shift) + narrow(blueRow[rx], shift) + 1) >> 1);
-            out[2] = narrow(blueRow[bx], shift);
+    const CellSites xs = cellSites(consecutive(cells.x0, cells.x1), red.x, image.ImageWidth());
+    const CellSites ys = cellSites(consecutive(cells.y0, cells.y1), red.y, image.ImageHeight());
+    for (std::size_t j = 0; j < ys.red.size(); ++j) {
+        const Sample* __restrict redRow = sampleRow<Sample>(image, ys.red[j]);
+        const Sample* __restrict blueRow = sampleRow<Sample>(image, ys.blue[j]);
+        for (std::size_t i = 0; i < xs.red.size(); ++i, out += 3) {
+            const int redX = xs.red[i];
+            const int blueX = xs.blue[i];
+            out[0] = static_cast<std::uint8_t>(eightBitValue(redRow[redX], shift));
+            out[1] = static_cast<std::uint8_t>(
+                (eightBitValue(redRow[blueX], shift) + eightBitValue(blueRow[redX], shift) + 1) >> 1);
+            out[2] = static_cast<std::uint8_t>(eightBitValue(blueRow[blueX], shift));
         }
     }
 }
 
-void cellsInto(const QonImage& image, const PixelFormatFacts& f, const std::vector<int>& cellColumns,
-               const std::vector<int>& cellRows, std::uint8_t* out)
+// Block means (see blockMeans) straight from the frame's pixels, `Channels` samples each.
+template <class Sample, int Channels>
+void pixelBlockMeans(const QonImage& image, int shift, const std::vector<int>& columns, const std::vector<int>& rows,
+                     std::uint8_t* __restrict out)
 {
-    if (f.sampleBytes == 1)
-        cellsAt<std::uint8_t>(image, f, cellColumns, cellRows, out);
-    else
-        cellsAt<std::uint16_t>(image, f, cellColumns, cellRows, out);
+    // __restrict: 8-bit stores may alias anything, which would reload every offset after each.
+    const int width = static_cast<int>(columns.size() / 2);
+    std::vector<int> offsets(static_cast<std::size_t>(width) * 2);
+    int* __restrict a = offsets.data();
+    int* __restrict b = offsets.data() + width;
+    for (int x = 0; x < width; ++x) {
+        a[x] = columns[2 * static_cast<std::size_t>(x)] * Channels;
+        b[x] = columns[2 * static_cast<std::size_t>(x) + 1] * Channels;
+    }
+    for (std::size_t y = 0; y < rows.size() / 2; ++y) {
+        const Sample* __restrict top = sampleRow<Sample>(image, rows[2 * y]);
+        const Sample* __restrict bottom = sampleRow<Sample>(image, rows[2 * y + 1]);
+        for (int x = 0; x < width; ++x) {
+            const int i = a[x];
+            const int j = b[x];
+            for (int c = 0; c < Channels; ++c)
+                out[c] = static_cast<std::uint8_t>((eightBitValue(top[i + c], shift) + eightBitValue(top[j + c], shift)
+                                                    + eightBitValue(bottom[i + c], shift)
+                                                    + eightBitValue(bottom[j + c], shift) + 2)
+                                                   >> 2);
+            out += Channels;
+        }
+    }
 }
 
-std::vector<int> consecutive(int from, int to)
+// Block means of a mosaic's cells, made from the frame in one pass rather than by writing the
+// cells and reading them back (twice as long). Per block row, the two red rows and the two blue
+// rows of its cells are summed site by site over the columns the blocks read, a loop the
+// compiler vectorises; then each block takes its four reds, four blues and eight greens from
+// those sums. The mean of the cells' greens is rounded once, at the end.
+template <class Sample>
+void cellBlockMeans(const QonImage& image, const PixelFormatFacts& f, const std::vector<int>& columns,
+                    const std::vector<int>& rows, std::uint8_t* __restrict out)
 {
-    std::vector<int> indices(static_cast<std::size_t>(std::max(0, to - from)));
-    std::iota(indices.begin(), indices.end(), from);
-    return indices;
-}
-
-// A grid read from the whole frame as it is.
-PixelGrid gridOfFrame(const QonImage& image, int channels, std::vector<int> columns, std::vector<int> rows)
-{
-    PixelGrid grid;
-    grid.plane = planeOver(image.data(), image.stride(), channels, {0, 0, image.ImageWidth(), image.ImageHeight()}, image);
-    grid.columns = std::move(columns);
-    grid.rows = std::move(rows);
-    return grid;
-}
-
-// A grid whose picked pixels lie one after another in `storage`.
-PixelGrid gridOfPicked(const std::vector<std::uint8_t>& storage, int channels, std::size_t width, std::size_t height)
-{
-    PixelGrid grid;
-    grid.plane.data = storage.data();
-    grid.plane.stride = width * static_cast<std::size_t>(channels);
-    grid.plane.channels = channels;
-    grid.plane.width = grid.plane.fullWidth = static_cast<int>(width);
-    grid.plane.height = grid.plane.fullHeight = static_cast<int>(height);
-    grid.columns = consecutive(0, static_cast<int>(width));
-    grid.rows = consecutive(0, static_cast<int>(height));
-    return grid;
+    if (columns.empty() || rows.empty())
+        return;
+    const int shift = f.bits - 8;
+    const Site red = redSite(f.mosaic);
+    const CellSites xs = cellSites(columns, red.x, image.ImageWidth());
+    const CellSites ys = cellSites(rows, red.y, image.ImageHeight());
+    const auto [redFirst, redLast] = std::minmax_element(xs.red.begin(), xs.red.end());
+    const auto [blueFirst, blueLast] = std::minmax_element(xs.blue.begin(), xs.blue.end());
+    const int first = std::min(*redFirst, *blueFirst);
+    const auto span = static_cast<std::size_t>(std::max(*redLast, *blueLast) - first + 1);
+    std::vector<std::uint16_t> sums(2 * span);
+    std::uint16_t* __restrict redSums = sums.data();
+    std::uint16_t* __restrict blueSums = sums.data() + span;
+    // The red and blue sites of each block's left and right cells, from `first`.
+    const std::size_t width = columns.size() / 2;
+    std::vector<int> offsets(4 * width);
+    int* __restrict redLeft = offsets.data();
+    int* __restrict redRight = redLeft + width;
+    int* __restrict blueLeft = redRight + width;
+    int* __restrict blueRight = blueLeft + width;
+    for (std::size_t x = 0; x < width; ++x) {
+        redLeft[x] = xs.red[2 * x] - first;
+        redRight[x] = xs.red[2 * x + 1] - first;
+        blueLeft[x] = xs.blue[2 * x] - first;
+        blueRight[x] = xs.blue[2 * x + 1] - first;
+    }
+    for (std::size_t y = 0; y < rows.size() / 2; ++y) {
+        const Sample* __restrict topRed = sampleRow<Sample>(image, ys.red[2 * y]) + first;
+        const Sample* __restrict bottomRed = sampleRow<Sample>(image, ys.red[2 * y + 1]) + first;
+        const Sample* __restrict topBlue = sampleRow<Sample>(image, ys.blue[2 * y]) + first;
+        const Sample* __restrict bottomBlue = sampleRow<Sample>(image, ys.blue[2 * y + 1]) + first;
+        // A row of a large frame is a page or more of its own, where the hardware's prefetching
+        // starts afresh: ask for the next block row's rows while these are summed.
+        if (2 * y + 3 < rows.size()) {
+            for (const int next : {ys.red[2 * y + 2], ys.red[2 * y + 3], ys.blue[2 * y + 2], ys.blue[2 * y + 3]}) {
+                const auto* bytes = reinterpret_cast<const char*>(sampleRow<Sample>(image, next) + first);
+                for (std::size_t b = 0; b < span * sizeof(Sample); b += 64)
+                    __builtin_prefetch(bytes + b);
+            }
+        }
+        for (std::size_t i = 0; i < span; ++i) {
+            redSums[i] = static_cast<std::uint16_t>(eightBitValue(topRed[i], shift) + eightBitValue(bottomRed[i], shift));
+            blueSums[i] = static_cast<std::uint16_t>(eightBitValue(topBlue[i], shift) + eightBitValue(bottomBlue[i], shift));
+        }
+        for (std::size_t x = 0; x < width; ++x, out += 3) {
+            const int reds = redSums[redLeft[x]] + redSums[redRight[x]];
+            const int blues = blueSums[blueLeft[x]] + blueSums[blueRight[x]];
+            const int greens = redSums[blueLeft[x]] + redSums[blueRight[x]] + blueSums[redLeft[x]] + blueSums[redRight[x]];
+            out[0] = static_cast<std::uint8_t>((reds + 2) >> 2);
+            out[1] = static_cast<std::uint8_t>((greens + 4) >> 3);
+            out[2] = static_cast<std::uint8_t>((blues + 2) >> 2);
+        }
+    }
 }
 
 // Samples [from, from + count) of a row of `Sample`s, widened.
@@ -312,8 +388,12 @@ PixelPlane eightBit(const QonImage& image, int x0, int y0, int x1, int y1, std::
 PixelPlane bayerCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1, std::vector<std::uint8_t>& storage)
 {
     const Region cells{cx0, cy0, cx1, cy1};
+    const PixelFormatFacts& f = facts(image.pixelFormat());
     storage.resize(static_cast<std::size_t>(cells.width()) * static_cast<std::size_t>(cells.height()) * 3);
-    cellsInto(image, facts(image.pixelFormat()), consecutive(cx0, cx1), consecutive(cy0, cy1), storage.data());
+    if (f.sampleBytes == 1)
+        cellsInto<std::uint8_t>(image, f, cells, storage.data());
+    else
+        cellsInto<std::uint16_t>(image, f, cells, storage.data());
     PixelPlane plane;
     plane.data = storage.data();
     plane.stride = static_cast<std::size_t>(cells.width()) * 3;
@@ -345,26 +425,36 @@ PixelPlane averagingPlane(const QonImage& image, int x0, int y0, int x1, int y1,
                                                     : bayerCells(image, x0, y0, x1, y1, storage);
 }
 
-PixelGrid averagingSamples(const QonImage& image, std::vector<int> columns, std::vector<int> rows,
-                           std::vector<std::uint8_t>& storage)
+PixelPlane blockMeans(const QonImage& image, const std::vector<int>& columns, const std::vector<int>& rows,
+                      std::vector<std::uint8_t>& storage)
 {
     const PixelFormatFacts& f = facts(image.pixelFormat());
-    const std::size_t picked = columns.size() * rows.size();
+    const int shift = f.bits - 8;
+    PixelPlane plane;
+    plane.width = plane.fullWidth = static_cast<int>(columns.size() / 2);
+    plane.height = plane.fullHeight = static_cast<int>(rows.size() / 2);
+    plane.channels = eightBitChannels(f.layout);
+    plane.stride = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.channels);
+    storage.resize(plane.stride * static_cast<std::size_t>(plane.height));
+    plane.data = storage.data();
     switch (f.layout) {
     case ColourLayout::Mono:
         if (f.sampleBytes == 1)
-            return gridOfFrame(image, 1, std::move(columns), std::move(rows));
-        storage.resize(picked);
-        narrowAt(image, f.bits - 8, columns, rows, storage.data());
-        return gridOfPicked(storage, 1, columns.size(), rows.size());
+            pixelBlockMeans<std::uint8_t, 1>(image, shift, columns, rows, storage.data());
+        else
+            pixelBlockMeans<std::uint16_t, 1>(image, shift, columns, rows, storage.data());
+        break;
     case ColourLayout::Bayer:
-        storage.resize(picked * 3);
-        cellsInto(image, f, columns, rows, storage.data());
-        return gridOfPicked(storage, 3, columns.size(), rows.size());
+        if (f.sampleBytes == 1)
+            cellBlockMeans<std::uint8_t>(image, f, columns, rows, storage.data());
+        else
+            cellBlockMeans<std::uint16_t>(image, f, columns, rows, storage.data());
+        break;
     case ColourLayout::Rgb:
-        return gridOfFrame(image, 3, std::move(columns), std::move(rows));
+        pixelBlockMeans<std::uint8_t, 3>(image, shift, columns, rows, storage.data());
+        break;
     }
-    return {};
+    return plane;
 }
 
 FullDepthRow fullDepthRow(const QonImage& image, int y, int x0, int x1)

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace qon {
 
@@ -17,14 +16,6 @@ struct PixelPlane {
     int fullWidth = 0, fullHeight = 0;
 
     const std::uint8_t* row(int y) const { return data + stride * static_cast<std::size_t>(y - y0); }
-};
-
-// Pixels picked from a plane by a grid: pixel (i, j) of the grid is the pixel `columns[i]` of
-// `plane.row(rows[j])`, counted from the row's first stored pixel. The plane is the frame itself
-// when its pixels need no conversion, else just the picked pixels one after another.
-struct PixelGrid {
-    PixelPlane plane;
-    std::vector<int> columns, rows;
 };
 
 } // namespace qon

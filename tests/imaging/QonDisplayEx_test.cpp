@@ -508,6 +508,7 @@ TEST_F(DisplayTest, AScopeProfilesOnTheFormatsOwnScale)
         EXPECT_EQ(image.pixel(static_cast<int>(50 * zoom), 0), qon::scope::monoTraceColour) << "beyond the scale: top";
         EXPECT_EQ(qon::scope::plotRow(0, 4095, height), height - 1);
         EXPECT_EQ(qon::scope::plotRow(4095, 4095, height), 0);
+        EXPECT_EQ(qon::scope::plotRow(0xFFFF, 4095, height), 0) << "held in the view";
     }
 
     // A mosaic: red, green and blue traces from the row reconstructed at full depth. Each colour

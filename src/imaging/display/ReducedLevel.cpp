@@ -25,31 +25,6 @@ std::vector<int> tapsFor(int from, int to, int k, int planeLength)
     return taps;
 }
 
-template <int Channels>
-void reduceRows(const PixelGrid& grid, std::uint8_t* __restrict out)
-{
-    // __restrict: 8-bit stores may alias anything, which would reload every offset after each.
-    const int width = static_cast<int>(grid.columns.size() / 2);
-    std::vector<int> offsets(static_cast<std::size_t>(width) * 2);
-    int* __restrict a = offsets.data();
-    int* __restrict b = offsets.data() + width;
-    for (int x = 0; x < width; ++x) {
-        a[x] = grid.columns[2 * static_cast<std::size_t>(x)] * Channels;
-        b[x] = grid.columns[2 * static_cast<std::size_t>(x) + 1] * Channels;
-    }
-    for (std::size_t y = 0; y < grid.rows.size() / 2; ++y) {
-        const std::uint8_t* __restrict top = grid.plane.row(grid.rows[2 * y]);
-        const std::uint8_t* __restrict bottom = grid.plane.row(grid.rows[2 * y + 1]);
-        for (int x = 0; x < width; ++x) {
-            const int i = a[x];
-            const int j = b[x];
-            for (int c = 0; c < Channels; ++c)
-                out[c] = static_cast<std::uint8_t>((top[i + c] + top[j + c] + bottom[i + c] + bottom[j + c] + 2) >> 2);
-            out += Channels;
-        }
-    }
-}
-
 } // namespace
 
 int reducedLength(int length, int k)
@@ -61,7 +36,6 @@ void ReducedLevel::clear()
 {
     key_ = Key{};
     pixels_.clear();
-    samples_.clear();
     plane_ = PixelPlane{};
 }
 
@@ -72,25 +46,11 @@ const PixelPlane& ReducedLevel::window(const QonImage& image, int k, int x0, int
         return plane_;
 
     const int level = averagingLevel(image.pixelFormat());
-    const PixelGrid grid = averagingSamples(image, tapsFor(x0, x1, k - level, reducedLength(image.ImageWidth(), level)),
-                                            tapsFor(y0, y1, k - level, reducedLength(image.ImageHeight(), level)), samples_);
-    const int channels = grid.plane.channels;
-    const int width = x1 - x0;
-    const int height = y1 - y0;
-    pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels);
-    if (channels == 3)
-        reduceRows<3>(grid, pixels_.data());
-    else
-        reduceRows<1>(grid, pixels_.data());
-
+    plane_ = blockMeans(image, tapsFor(x0, x1, k - level, reducedLength(image.ImageWidth(), level)),
+                        tapsFor(y0, y1, k - level, reducedLength(image.ImageHeight(), level)), pixels_);
     key_ = key;
-    plane_.data = pixels_.data();
-    plane_.stride = static_cast<std::size_t>(width) * channels;
-    plane_.channels = channels;
     plane_.x0 = x0;
     plane_.y0 = y0;
-    plane_.width = width;
-    plane_.height = height;
     plane_.fullWidth = reducedLength(image.ImageWidth(), k);
     plane_.fullHeight = reducedLength(image.ImageHeight(), k);
     return plane_;

@@ -33,7 +33,6 @@ private:
     };
     Key key_;
     std::vector<std::uint8_t> pixels_;
-    std::vector<std::uint8_t> samples_; // the read pixels, where they need converting
     PixelPlane plane_;
 };
 
