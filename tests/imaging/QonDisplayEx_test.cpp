@@ -328,9 +328,12 @@ struct Look {
     double zoom;
     QPoint scroll;
 };
-// Sharp blocks from an odd origin (x4 scrolled to source pixel 11, 7), the mosaic's cells
-// magnified (0.8), shown one to one (0.5), and reduced further (0.3, 0.1).
-const Look everyLook[] = {{1.0, {0, 0}}, {4.0, {44, 28}}, {0.8, {0, 0}}, {0.5, {0, 0}}, {0.3, {0, 0}}, {0.1, {0, 0}}};
+// Sharp blocks (x4 scrolled to source pixels 11, 7 and 12, 8: the pixels converted then start
+// at odd and even places, with the margin before them), the mosaic's cells magnified (0.8),
+// shown one to one (0.5), and reduced further (0.3, 0.1).
+const Look sharpLooks[] = {{1.0, {0, 0}}, {4.0, {44, 28}}, {4.0, {48, 32}}};
+const Look everyLook[] = {sharpLooks[0], sharpLooks[1], sharpLooks[2], {0.8, {0, 0}},
+                          {0.5, {0, 0}}, {0.3, {0, 0}},  {0.1, {0, 0}}};
 
 struct KnownPixelCase {
     PixelFormat format;
@@ -370,7 +373,7 @@ TEST_F(DisplayTest, EachFamilyShowsItsPixelsAtKnownPlaces)
         else
             qon::test::fill(frame, c.format, 64, 48, c.sample);
         display.ShowImage(frame);
-        for (const Look& look : {everyLook[0], everyLook[1]}) {
+        for (const Look& look : sharpLooks) {
             display.setZoom(look.zoom);
             display.horizontalScrollBar()->setValue(look.scroll.x());
             display.verticalScrollBar()->setValue(look.scroll.y());
