@@ -24,10 +24,11 @@ int eightBitChannels(ColourLayout layout)
     return 1;
 }
 
-// The image's samples of one row as 16-bit values (little-endian containers).
-const std::uint16_t* wideRow(const QonImage& image, int y)
+// The image's samples of one row, 8-bit or 16-bit (little-endian containers).
+template <class Sample>
+const Sample* sampleRow(const QonImage& image, int y)
 {
-    return reinterpret_cast<const std::uint16_t*>(image.row(y));
+    return reinterpret_cast<const Sample*>(image.row(y));
 }
 
 // A sample in 8 bits by its significant bits; one above the format's range as the brightest.
@@ -142,7 +143,7 @@ void demosaic(const cv::Mat& mosaic, Mosaic phase, cv::Mat& rgb)
 void narrowInto(const QonImage& image, const Region& r, int shift, std::uint8_t* out, std::size_t outStride)
 {
     for (int y = r.y0; y < r.y1; ++y, out += outStride) {
-        const std::uint16_t* __restrict in = wideRow(image, y) + r.x0;
+        const std::uint16_t* __restrict in = sampleRow<std::uint16_t>(image, y) + r.x0;
         std::uint8_t* __restrict o = out;
         for (int x = 0; x < r.width(); ++x)
             o[x] = narrow(in[x], shift);
@@ -188,12 +189,6 @@ std::vector<int> consecutive(int from, int to)
     std::vector<int> indices(static_cast<std::size_t>(std::max(0, to - from)));
     std::iota(indices.begin(), indices.end(), from);
     return indices;
-}
-
-template <class Sample>
-const Sample* sampleRow(const QonImage& image, int y)
-{
-    return reinterpret_cast<const Sample*>(image.row(y));
 }
 
 // A sample in 8 bits, with nothing to do for 8-bit ones.
@@ -498,7 +493,7 @@ WidePlane sixteenBit(const QonImage& image)
     out.height = height;
     cv::Mat scaled(height, width, CV_16UC1);
     for (int y = 0; y < height; ++y) {
-        const std::uint16_t* __restrict in = wideRow(image, y);
+        const std::uint16_t* __restrict in = sampleRow<std::uint16_t>(image, y);
         auto* __restrict o = scaled.ptr<std::uint16_t>(y);
         for (int x = 0; x < width; ++x)
             o[x] = static_cast<std::uint16_t>(in[x] << shift);
