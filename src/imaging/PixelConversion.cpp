@@ -491,12 +491,14 @@ WidePlane sixteenBit(const QonImage& image)
         return out;
     out.width = width;
     out.height = height;
+    // A sample above the format's range is the brightest, not wrapped by the shift.
+    const int top = (1 << f.bits) - 1;
     cv::Mat scaled(height, width, CV_16UC1);
     for (int y = 0; y < height; ++y) {
         const std::uint16_t* __restrict in = sampleRow<std::uint16_t>(image, y);
         auto* __restrict o = scaled.ptr<std::uint16_t>(y);
         for (int x = 0; x < width; ++x)
-            o[x] = static_cast<std::uint16_t>(in[x] << shift);
+            o[x] = static_cast<std::uint16_t>(std::min<int>(in[x], top) << shift);
     }
     switch (f.layout) {
     case ColourLayout::Mono:

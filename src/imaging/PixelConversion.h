@@ -19,7 +19,8 @@ class QonImage;
 
 // The pixels [x0, x1) x [y0, y1) of `image` in 8 bits: mono by its significant bits
 // (value >> (bits - 8)), colour as R, G, B. Mono8 and RGB8 come without a copy; other formats
-// are converted into `storage`, which the plane points into.
+// are converted into `storage`, which the plane points into. Rows are `stride` apart: a
+// mosaic's region lies in the wider window it was reconstructed from.
 PixelPlane eightBit(const QonImage& image, int x0, int y0, int x1, int y1, std::vector<std::uint8_t>& storage);
 
 // Each 2 x 2 cell of a Bayer frame as one R, G, B pixel of 8 bits, the green the mean of the

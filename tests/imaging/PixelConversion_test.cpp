@@ -102,7 +102,7 @@ TEST(PixelConversion, FramesOfTwoSitesStillGetTheirColours)
 TEST(PixelConversion, SamplesAboveTheFormatsRangeAreTheBrightestNotWrapped)
 {
     // A camera that sets bits above the format's depth: 4096 in a 12-bit sample must not come
-    // out as 0.
+    // out as 0, on screen or in a file.
     const std::uint16_t samples[] = {0, 15, 16, 4095, 4096, 0x1234, 0xFFFF};
     constexpr int count = static_cast<int>(std::size(samples));
     const int shown[] = {0, 0, 1, 255, 255, 255, 255};
@@ -112,6 +112,12 @@ TEST(PixelConversion, SamplesAboveTheFormatsRangeAreTheBrightestNotWrapped)
     const qon::PixelPlane plane = qon::eightBit(mono, 0, 0, count, 1, storage);
     for (int x = 0; x < count; ++x)
         EXPECT_EQ(pixelOf(plane, x, 0)[0], shown[x]) << samples[x];
+    // In a 16-bit file, shifted to the top bits, the same way.
+    const std::uint16_t kept[] = {0, 0xF0, 0x100, 0xFFF0, 0xFFF0, 0xFFF0, 0xFFF0};
+    const qon::WidePlane file = qon::sixteenBit(mono);
+    ASSERT_EQ(file.samples.size(), std::size(kept));
+    for (int x = 0; x < count; ++x)
+        EXPECT_EQ(file.samples[static_cast<std::size_t>(x)], kept[x]) << samples[x];
     // A cell of a mosaic the same way, all its sites at one value.
     for (int i = 0; i < count; ++i) {
         const QonImage mosaic =
