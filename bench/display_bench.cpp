@@ -1,10 +1,11 @@
 // One display update (ShowImage and the paint it causes) in the main window's 537 x 509 view,
 // for small to very large Mono8 and RGB8 frames and 4096 x 3072 BayerRG8 and Mono12 ones,
-// beside one memcpy of a 4096 x 3072 Mono8 frame measured in the same run. Counters: x_memcpy
-// (update time / memcpy time, target <= 3) and x_smallest (update time / the 1920 x 1080
-// update of the same format and zoom, target <= 1.5).
+// beside one memcpy of a 4096 x 3072 Mono8 frame measured in the same run. Counters, from the
+// medians of the iterations: x_memcpy (update time / memcpy time, target <= 3) and x_smallest
+// (update time / the 1920 x 1080 update of the same format and zoom, target <= 1.5).
 #include "imaging/QonImage.h"
 #include "imaging/display/QonDisplayEx.h"
+#include "support/Samples.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -22,8 +22,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using qon::PixelFormat;
+using qon::bench::Clock;
 
 constexpr int viewWidth = 537;
 constexpr int viewHeight = 509;
@@ -51,14 +51,17 @@ void fillFrame(qon::QonImage& frame)
     frame.markUpdated();
 }
 
+// The median time of one iteration: a few iterations preempted on a busy machine do not move it.
 template <class Body>
 double timed(benchmark::State& state, Body body)
 {
-    const auto start = Clock::now();
-    for (auto _ : state)
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = Clock::now();
         body();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        samples.push_back(qon::bench::secondsBetween(start, Clock::now()));
+    }
+    return qon::bench::median(samples);
 }
 
 void Memcpy_4096x3072_Mono8(benchmark::State& state)
