@@ -5,6 +5,7 @@
 #include "imaging/PixelFormat.h"
 #include "imaging/QonImage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
