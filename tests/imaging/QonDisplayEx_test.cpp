@@ -1,8 +1,8 @@
 // The real display control, rendered offscreen.
 #include "imaging/QonImage.h"
+#include "imaging/TestFrames.h"
 #include "imaging/display/QonDisplayEx.h"
 #include "imaging/display/ScopeTrace.h"
-#include "imaging/TestFrames.h"
 
 #include <QCoreApplication>
 #include <QEvent>
