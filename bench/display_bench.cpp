@@ -1,9 +1,11 @@
 // One display update (ShowImage and the paint it causes) in the main window's 537 x 509 view,
-// for small to very large frames, beside one memcpy of a 4096 x 3072 Mono8 frame measured in
-// the same run. Counters: x_memcpy (update time / memcpy time, target <= 3) and x_smallest
+// for small to very large Mono8 and RGB8 frames and 4096 x 3072 BayerRG8 and Mono12 ones,
+// beside one memcpy of a 4096 x 3072 Mono8 frame measured in the same run. Counters, from the
+// medians of the iterations: x_memcpy (update time / memcpy time, target <= 3) and x_smallest
 // (update time / the 1920 x 1080 update of the same format and zoom, target <= 1.5).
 #include "imaging/QonImage.h"
 #include "imaging/display/QonDisplayEx.h"
+#include "support/Samples.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -21,8 +22,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using qon::PixelFormat;
+using qon::bench::Clock;
 
 constexpr int viewWidth = 537;
 constexpr int viewHeight = 509;
@@ -33,23 +34,34 @@ std::map<std::pair<int, int>, double> smallestSeconds;
 
 void fillFrame(qon::QonImage& frame)
 {
-    // Every byte written, so the pages are real and the content varies like a camera's.
+    // Every byte written, so the pages are real and the content varies like a camera's; deep
+    // samples within their format's range.
+    const qon::PixelFormatFacts& f = qon::facts(frame.pixelFormat());
+    const std::size_t samples = frame.stride() / static_cast<std::size_t>(f.sampleBytes);
     for (int y = 0; y < frame.ImageHeight(); ++y) {
         std::uint8_t* row = frame.row(y);
-        for (std::size_t i = 0; i < frame.stride(); ++i)
-            row[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(y) * 3);
+        for (std::size_t i = 0; i < samples; ++i) {
+            const auto value = static_cast<unsigned>(i * 7 + static_cast<std::size_t>(y) * 3);
+            if (f.sampleBytes == 1)
+                row[i] = static_cast<std::uint8_t>(value);
+            else
+                reinterpret_cast<std::uint16_t*>(row)[i] = static_cast<std::uint16_t>(value & ((1u << f.bits) - 1));
+        }
     }
     frame.markUpdated();
 }
 
+// The median time of one iteration: a few iterations preempted on a busy machine do not move it.
 template <class Body>
 double timed(benchmark::State& state, Body body)
 {
-    const auto start = Clock::now();
-    for (auto _ : state)
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = Clock::now();
         body();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        samples.push_back(qon::bench::secondsBetween(start, Clock::now()));
+    }
+    return qon::bench::median(samples);
 }
 
 void Memcpy_4096x3072_Mono8(benchmark::State& state)
@@ -76,12 +88,14 @@ struct PaintCounter : QObject {
 };
 
 enum ZoomName { Full = 0, One = 1, Four = 2 };
+// The "format" argument.
+constexpr PixelFormat formats[] = {PixelFormat::Mono8, PixelFormat::RGB8, PixelFormat::BayerRG8, PixelFormat::Mono12};
 
 void DisplayUpdate(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    const auto format = state.range(2) ? PixelFormat::RGB8 : PixelFormat::Mono8;
+    const PixelFormat format = formats[state.range(2)];
     const auto zoomName = static_cast<ZoomName>(state.range(3));
 
     qon::QonImage frame;
@@ -107,6 +121,7 @@ void DisplayUpdate(benchmark::State& state)
 
     if (paints.count < state.iterations())
         state.SkipWithError("an update did not paint");
+    state.SetLabel(std::string(qon::nameOf(format)));
 
     const auto key = std::make_pair(static_cast<int>(state.range(2)), static_cast<int>(zoomName));
     if (width == 1920)
@@ -119,11 +134,14 @@ void DisplayUpdate(benchmark::State& state)
 
 void frameArguments(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"w", "h", "rgb", "zoom"});
-    for (int zoom : {Full, One, Four})
-        for (int rgb : {0, 1})
+    b->ArgNames({"w", "h", "format", "zoom"});
+    for (int zoom : {Full, One, Four}) {
+        for (int format : {0, 1})
             for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{4096, 3072}, std::pair{8192, 6144}})
-                b->Args({w, h, rgb, zoom});
+                b->Args({w, h, format, zoom});
+        for (int format : {2, 3})
+            b->Args({4096, 3072, format, zoom});
+    }
 }
 
 } // namespace

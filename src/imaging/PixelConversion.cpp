@@ -1,44 +1,70 @@
 #include "imaging/PixelConversion.h"
 
-#include "imaging/PixelFormat.h"
 #include "imaging/QonImage.h"
 
+#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <cstring>
+#include <numeric>
 
 namespace qon {
 namespace {
 
-// The image's samples of one row as 16-bit values (little-endian containers).
-const std::uint16_t* wideRow(const QonImage& image, int y)
+// Channels of the 8-bit planes: grey, or R, G, B.
+int eightBitChannels(ColourLayout layout)
 {
-    return reinterpret_cast<const std::uint16_t*>(image.row(y));
+    switch (layout) {
+    case ColourLayout::Mono:
+        return 1;
+    case ColourLayout::Bayer:
+    case ColourLayout::Rgb:
+        return 3;
+    }
+    return 1;
+}
+
+// The image's samples of one row, 8-bit or 16-bit (little-endian containers).
+template <class Sample>
+const Sample* sampleRow(const QonImage& image, int y)
+{
+    return reinterpret_cast<const Sample*>(image.row(y));
+}
+
+// A sample in 8 bits by its significant bits; one above the format's range as the brightest.
+inline std::uint8_t narrow(int value, int shift)
+{
+    return static_cast<std::uint8_t>(std::min(value >> shift, 255));
+}
+
+// Where the red site lies in the mosaic's top-left 2 x 2 cell; it identifies the order.
+struct Site {
+    int x = 0, y = 0;
+};
+
+Site redSite(Mosaic mosaic)
+{
+    switch (mosaic) {
+    case Mosaic::None:
+    case Mosaic::RG:
+        return {0, 0};
+    case Mosaic::GR:
+        return {1, 0};
+    case Mosaic::GB:
+        return {0, 1};
+    case Mosaic::BG:
+        return {1, 1};
+    }
+    return {};
 }
 
 // The mosaic seen from a pixel at odd or even coordinates: moving one pixel swaps the colours
 // of the cell's columns (or rows).
 Mosaic mosaicFrom(Mosaic atOrigin, int x, int y)
 {
-    // The red site's place in the 2 x 2 cell identifies the order.
-    int redX = 0, redY = 0;
-    switch (atOrigin) {
-    case Mosaic::None:
-    case Mosaic::RG:
-        break;
-    case Mosaic::GR:
-        redX = 1;
-        break;
-    case Mosaic::GB:
-        redY = 1;
-        break;
-    case Mosaic::BG:
-        redX = redY = 1;
-        break;
-    }
-    redX ^= x & 1;
-    redY ^= y & 1;
+    const Site red = redSite(atOrigin);
+    const int redX = red.x ^ (x & 1);
+    const int redY = red.y ^ (y & 1);
     return redY ? (redX ? Mosaic::BG : Mosaic::GB) : (redX ? Mosaic::GR : Mosaic::RG);
 }
 
@@ -65,22 +91,62 @@ struct Region {
     int height() const { return y1 - y0; }
 };
 
-// The region with a margin of one pixel where the frame has one: bilinear reconstruction reads
-// the neighbours, and OpenCV only guesses them at the edges of what it is given.
-Region withMargin(const QonImage& image, const Region& r)
+// The mosaic a region is reconstructed from, along one axis: the region and a margin of one
+// pixel where the frame has one, since bilinear reconstruction reads the neighbours and OpenCV
+// only guesses them at the edges of what it is given; and at least three pixels where the frame
+// has them, since OpenCV reconstructs nothing from fewer.
+void widenForMosaic(int& from, int& to, int length)
 {
-    return {std::max(0, r.x0 - 1), std::max(0, r.y0 - 1), std::min(image.ImageWidth(), r.x1 + 1),
-            std::min(image.ImageHeight(), r.y1 + 1)};
+    from = std::max(0, from - 1);
+    to = std::min(length, to + 1);
+    if (to - from < 3) {
+        if (from == 0)
+            to = std::min(length, 3);
+        else
+            from = std::max(0, to - 3);
+    }
 }
 
-// 16-bit samples of a region to 8 bits by their significant bits.
+Region mosaicWindow(const QonImage& image, Region r)
+{
+    widenForMosaic(r.x0, r.x1, image.ImageWidth());
+    widenForMosaic(r.y0, r.y1, image.ImageHeight());
+    return r;
+}
+
+// The image's samples over a region as an OpenCV matrix, without a copy; one sample a pixel.
+cv::Mat samplesOver(const QonImage& image, const PixelFormatFacts& f, const Region& r)
+{
+    auto* first = const_cast<std::uint8_t*>(image.row(r.y0)) + static_cast<std::size_t>(r.x0) * f.sampleBytes;
+    return cv::Mat(r.height(), r.width(), f.sampleBytes == 1 ? CV_8UC1 : CV_16UC1, first, image.stride());
+}
+
+// R, G, B of a mosaic whose top-left site has the order `phase`, into `rgb` (kept when it has
+// the right size and type). A frame fewer than three sites wide or high, from which OpenCV
+// reconstructs nothing, is mirrored about its edge sites first, which keeps the colours' order.
+void demosaic(const cv::Mat& mosaic, Mosaic phase, cv::Mat& rgb)
+{
+    if (mosaic.empty())
+        return;
+    if (mosaic.rows >= 3 && mosaic.cols >= 3) {
+        cv::cvtColor(mosaic, rgb, demosaicCode(phase));
+        return;
+    }
+    cv::Mat padded;
+    cv::Mat whole;
+    cv::copyMakeBorder(mosaic, padded, 1, 1, 1, 1, cv::BORDER_REFLECT_101);
+    cv::cvtColor(padded, whole, demosaicCode(mosaicFrom(phase, 1, 1)));
+    whole(cv::Rect(1, 1, mosaic.cols, mosaic.rows)).copyTo(rgb);
+}
+
+// 16-bit samples of a region to 8 bits.
 void narrowInto(const QonImage& image, const Region& r, int shift, std::uint8_t* out, std::size_t outStride)
 {
     for (int y = r.y0; y < r.y1; ++y, out += outStride) {
-        const std::uint16_t* __restrict in = wideRow(image, y) + r.x0;
+        const std::uint16_t* __restrict in = sampleRow<std::uint16_t>(image, y) + r.x0;
         std::uint8_t* __restrict o = out;
         for (int x = 0; x < r.width(); ++x)
-            o[x] = static_cast<std::uint8_t>(in[x] >> shift);
+            o[x] = narrow(in[x], shift);
     }
 }
 
@@ -102,65 +168,195 @@ PixelPlane planeOver(const std::uint8_t* data, std::size_t stride, int channels,
 PixelPlane demosaicRegion(const QonImage& image, const PixelFormatFacts& f, const Region& r,
                           std::vector<std::uint8_t>& storage)
 {
-    const Region m = withMargin(image, r);
+    const Region w = mosaicWindow(image, r);
+    const std::size_t pixels = static_cast<std::size_t>(w.width()) * static_cast<std::size_t>(w.height());
+    // The window's R, G, B, then for 16-bit samples its mosaic in 8 bits.
+    storage.resize(pixels * (f.sampleBytes == 1 ? 3 : 4));
+    cv::Mat rgb(w.height(), w.width(), CV_8UC3, storage.data());
     cv::Mat mosaic;
     if (f.sampleBytes == 1) {
-        mosaic = cv::Mat(m.height(), m.width(), CV_8UC1, const_cast<std::uint8_t*>(image.row(m.y0)) + m.x0,
-                         image.stride());
+        mosaic = samplesOver(image, f, w);
     } else {
-        mosaic.create(m.height(), m.width(), CV_8UC1);
-        narrowInto(image, m, f.bits - 8, mosaic.data, mosaic.step);
+        mosaic = cv::Mat(w.height(), w.width(), CV_8UC1, storage.data() + 3 * pixels);
+        narrowInto(image, w, f.bits - 8, mosaic.data, mosaic.step);
     }
-    cv::Mat rgb;
-    cv::cvtColor(mosaic, rgb, demosaicCode(mosaicFrom(f.mosaic, m.x0, m.y0)));
-    const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * 3;
-    storage.resize(rowBytes * static_cast<std::size_t>(r.height()));
-    for (int y = 0; y < r.height(); ++y)
-        std::memcpy(storage.data() + rowBytes * static_cast<std::size_t>(y),
-                    rgb.ptr<std::uint8_t>(y + r.y0 - m.y0) + 3 * (r.x0 - m.x0), rowBytes);
-    return planeOver(storage.data(), rowBytes, 3, r, image);
+    demosaic(mosaic, mosaicFrom(f.mosaic, w.x0, w.y0), rgb);
+    return planeOver(rgb.ptr<std::uint8_t>(r.y0 - w.y0) + 3 * (r.x0 - w.x0), rgb.step, 3, r, image);
 }
 
-// The samples of the rows [y0, y1) shifted to the full 16-bit range, one row after another.
-void widenInto(const QonImage& image, int y0, int y1, int shift, std::uint16_t* out)
+std::vector<int> consecutive(int from, int to)
 {
-    const int width = image.ImageWidth();
-    for (int y = y0; y < y1; ++y, out += width) {
-        const std::uint16_t* __restrict in = wideRow(image, y);
-        std::uint16_t* __restrict o = out;
-        for (int x = 0; x < width; ++x)
-            o[x] = static_cast<std::uint16_t>(in[x] << shift);
+    std::vector<int> indices(static_cast<std::size_t>(std::max(0, to - from)));
+    std::iota(indices.begin(), indices.end(), from);
+    return indices;
+}
+
+// A sample in 8 bits, with nothing to do for 8-bit ones.
+template <class Sample>
+inline int eightBitValue(Sample sample, int shift)
+{
+    if constexpr (sizeof(Sample) == 1)
+        return sample;
+    else
+        return narrow(sample, shift);
+}
+
+// For each cell column (or row), the frame column (row) of its red site and of its blue site;
+// the greens lie where the red's row meets the blue's column and the other way round. A cell
+// cut by the frame's edge lacks a site and takes it from the cell before, two pixels back.
+struct CellSites {
+    std::vector<int> red, blue;
+};
+
+int siteWithin(int x, int length)
+{
+    return x < length ? x : std::max(x - 2, 0);
+}
+
+CellSites cellSites(const std::vector<int>& cells, int redOffset, int length)
+{
+    CellSites sites;
+    sites.red.reserve(cells.size());
+    sites.blue.reserve(cells.size());
+    for (const int c : cells) {
+        sites.red.push_back(siteWithin(2 * c + redOffset, length));
+        sites.blue.push_back(siteWithin(2 * c + 1 - redOffset, length));
     }
+    return sites;
 }
 
-// The sample of a Bayer frame at (x, y), clamped to the frame, in 8 bits.
+// The cells of a region as R, G, B, one after another. The greens are averaged in 8 bits, so a
+// deep frame looks exactly like the 8-bit frame of its significant bits.
 template <class Sample>
-int sampleAt(const QonImage& image, int x, int y, int shift)
-{
-    x = std::min(x, image.ImageWidth() - 1);
-    y = std::min(y, image.ImageHeight() - 1);
-    return reinterpret_cast<const Sample*>(image.row(y))[x] >> shift;
-}
-
-template <class Sample>
-void cellsInto(const QonImage& image, const PixelFormatFacts& f, const Region& cells, std::uint8_t* out)
+void cellsInto(const QonImage& image, const PixelFormatFacts& f, const Region& cells, std::uint8_t* __restrict out)
 {
     const int shift = f.bits - 8;
-    // Offsets in the cell of the red and blue sites; the greens are the other two.
-    const int redX = f.mosaic == Mosaic::GR || f.mosaic == Mosaic::BG;
-    const int redY = f.mosaic == Mosaic::GB || f.mosaic == Mosaic::BG;
-    for (int cy = cells.y0; cy < cells.y1; ++cy) {
-        for (int cx = cells.x0; cx < cells.x1; ++cx, out += 3) {
-            const int x = 2 * cx, y = 2 * cy;
-            const int red = sampleAt<Sample>(image, x + redX, y + redY, shift);
-            const int blue = sampleAt<Sample>(image, x + 1 - redX, y + 1 - redY, shift);
-            const int green = sampleAt<Sample>(image, x + 1 - redX, y + redY, shift)
-                              + sampleAt<Sample>(image, x + redX, y + 1 - redY, shift);
-            out[0] = static_cast<std::uint8_t>(red);
-            out[1] = static_cast<std::uint8_t>((green + 1) >> 1);
-            out[2] = static_cast<std::uint8_t>(blue);
+    const Site red = redSite(f.mosaic);
+    const CellSites xs = cellSites(consecutive(cells.x0, cells.x1), red.x, image.ImageWidth());
+    const CellSites ys = cellSites(consecutive(cells.y0, cells.y1), red.y, image.ImageHeight());
+    for (std::size_t j = 0; j < ys.red.size(); ++j) {
+        const Sample* __restrict redRow = sampleRow<Sample>(image, ys.red[j]);
+        const Sample* __restrict blueRow = sampleRow<Sample>(image, ys.blue[j]);
+        for (std::size_t i = 0; i < xs.red.size(); ++i, out += 3) {
+            const int redX = xs.red[i];
+            const int blueX = xs.blue[i];
+            out[0] = static_cast<std::uint8_t>(eightBitValue(redRow[redX], shift));
+            out[1] = static_cast<std::uint8_t>(
+                (eightBitValue(redRow[blueX], shift) + eightBitValue(blueRow[redX], shift) + 1) >> 1);
+            out[2] = static_cast<std::uint8_t>(eightBitValue(blueRow[blueX], shift));
         }
     }
+}
+
+// Block means (see blockMeans) straight from the frame's pixels, `Channels` samples each.
+template <class Sample, int Channels>
+void pixelBlockMeans(const QonImage& image, int shift, const std::vector<int>& columns, const std::vector<int>& rows,
+                     std::uint8_t* __restrict out)
+{
+    // __restrict: 8-bit stores may alias anything, which would reload every offset after each.
+    const int width = static_cast<int>(columns.size() / 2);
+    std::vector<int> offsets(static_cast<std::size_t>(width) * 2);
+    int* __restrict a = offsets.data();
+    int* __restrict b = offsets.data() + width;
+    for (int x = 0; x < width; ++x) {
+        a[x] = columns[2 * static_cast<std::size_t>(x)] * Channels;
+        b[x] = columns[2 * static_cast<std::size_t>(x) + 1] * Channels;
+    }
+    for (std::size_t y = 0; y < rows.size() / 2; ++y) {
+        const Sample* __restrict top = sampleRow<Sample>(image, rows[2 * y]);
+        const Sample* __restrict bottom = sampleRow<Sample>(image, rows[2 * y + 1]);
+        for (int x = 0; x < width; ++x) {
+            const int i = a[x];
+            const int j = b[x];
+            for (int c = 0; c < Channels; ++c)
+                out[c] = static_cast<std::uint8_t>((eightBitValue(top[i + c], shift) + eightBitValue(top[j + c], shift)
+                                                    + eightBitValue(bottom[i + c], shift)
+                                                    + eightBitValue(bottom[j + c], shift) + 2)
+                                                   >> 2);
+            out += Channels;
+        }
+    }
+}
+
+// Block means of a mosaic's cells, made from the frame in one pass rather than by writing the
+// cells and reading them back (twice as long). Per block row, the two red rows and the two blue
+// rows of its cells are summed site by site over the columns the blocks read, a loop the
+// compiler vectorises; then each block takes its four reds, four blues and eight greens from
+// those sums. The mean of the cells' greens is rounded once, at the end.
+template <class Sample>
+void cellBlockMeans(const QonImage& image, const PixelFormatFacts& f, const std::vector<int>& columns,
+                    const std::vector<int>& rows, std::uint8_t* __restrict out)
+{
+    if (columns.empty() || rows.empty())
+        return;
+    const int shift = f.bits - 8;
+    const Site red = redSite(f.mosaic);
+    const CellSites xs = cellSites(columns, red.x, image.ImageWidth());
+    const CellSites ys = cellSites(rows, red.y, image.ImageHeight());
+    const auto [redFirst, redLast] = std::minmax_element(xs.red.begin(), xs.red.end());
+    const auto [blueFirst, blueLast] = std::minmax_element(xs.blue.begin(), xs.blue.end());
+    const int first = std::min(*redFirst, *blueFirst);
+    const auto span = static_cast<std::size_t>(std::max(*redLast, *blueLast) - first + 1);
+    std::vector<std::uint16_t> sums(2 * span);
+    std::uint16_t* __restrict redSums = sums.data();
+    std::uint16_t* __restrict blueSums = sums.data() + span;
+    // The red and blue sites of each block's left and right cells, from `first`.
+    const std::size_t width = columns.size() / 2;
+    std::vector<int> offsets(4 * width);
+    int* __restrict redLeft = offsets.data();
+    int* __restrict redRight = redLeft + width;
+    int* __restrict blueLeft = redRight + width;
+    int* __restrict blueRight = blueLeft + width;
+    for (std::size_t x = 0; x < width; ++x) {
+        redLeft[x] = xs.red[2 * x] - first;
+        redRight[x] = xs.red[2 * x + 1] - first;
+        blueLeft[x] = xs.blue[2 * x] - first;
+        blueRight[x] = xs.blue[2 * x + 1] - first;
+    }
+    for (std::size_t y = 0; y < rows.size() / 2; ++y) {
+        const Sample* __restrict topRed = sampleRow<Sample>(image, ys.red[2 * y]) + first;
+        const Sample* __restrict bottomRed = sampleRow<Sample>(image, ys.red[2 * y + 1]) + first;
+        const Sample* __restrict topBlue = sampleRow<Sample>(image, ys.blue[2 * y]) + first;
+        const Sample* __restrict bottomBlue = sampleRow<Sample>(image, ys.blue[2 * y + 1]) + first;
+        // A row of a large frame is a page or more of its own, where the hardware's prefetching
+        // starts afresh: ask for the next block row's rows while these are summed.
+        if (2 * y + 3 < rows.size()) {
+            for (const int next : {ys.red[2 * y + 2], ys.red[2 * y + 3], ys.blue[2 * y + 2], ys.blue[2 * y + 3]}) {
+                const auto* bytes = reinterpret_cast<const char*>(sampleRow<Sample>(image, next) + first);
+                for (std::size_t b = 0; b < span * sizeof(Sample); b += 64)
+                    __builtin_prefetch(bytes + b);
+            }
+        }
+        for (std::size_t i = 0; i < span; ++i) {
+            redSums[i] = static_cast<std::uint16_t>(eightBitValue(topRed[i], shift) + eightBitValue(bottomRed[i], shift));
+            blueSums[i] = static_cast<std::uint16_t>(eightBitValue(topBlue[i], shift) + eightBitValue(bottomBlue[i], shift));
+        }
+        for (std::size_t x = 0; x < width; ++x, out += 3) {
+            const int reds = redSums[redLeft[x]] + redSums[redRight[x]];
+            const int blues = blueSums[blueLeft[x]] + blueSums[blueRight[x]];
+            const int greens = redSums[blueLeft[x]] + redSums[blueRight[x]] + blueSums[redLeft[x]] + blueSums[redRight[x]];
+            out[0] = static_cast<std::uint8_t>((reds + 2) >> 2);
+            out[1] = static_cast<std::uint8_t>((greens + 4) >> 3);
+            out[2] = static_cast<std::uint8_t>((blues + 2) >> 2);
+        }
+    }
+}
+
+// Samples [from, from + count) of a row of `Sample`s, widened.
+template <class Sample>
+void assignSamples(std::vector<std::uint16_t>& out, const std::uint8_t* row, std::size_t from, std::size_t count)
+{
+    const Sample* first = reinterpret_cast<const Sample*>(row) + from;
+    out.assign(first, first + count);
+}
+
+void assignSamples(std::vector<std::uint16_t>& out, int sampleBytes, const std::uint8_t* row, std::size_t from,
+                   std::size_t count)
+{
+    if (sampleBytes == 1)
+        assignSamples<std::uint8_t>(out, row, from, count);
+    else
+        assignSamples<std::uint16_t>(out, row, from, count);
 }
 
 } // namespace
@@ -206,6 +402,99 @@ PixelPlane bayerCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1,
     return plane;
 }
 
+int averagingLevel(PixelFormat format)
+{
+    switch (facts(format).layout) {
+    case ColourLayout::Mono:
+    case ColourLayout::Rgb:
+        return 0;
+    case ColourLayout::Bayer:
+        return 1;
+    }
+    return 0;
+}
+
+PixelPlane averagingPlane(const QonImage& image, int x0, int y0, int x1, int y1, std::vector<std::uint8_t>& storage)
+{
+    return averagingLevel(image.pixelFormat()) == 0 ? eightBit(image, x0, y0, x1, y1, storage)
+                                                    : bayerCells(image, x0, y0, x1, y1, storage);
+}
+
+PixelPlane blockMeans(const QonImage& image, const std::vector<int>& columns, const std::vector<int>& rows,
+                      std::vector<std::uint8_t>& storage)
+{
+    const PixelFormatFacts& f = facts(image.pixelFormat());
+    const int shift = f.bits - 8;
+    PixelPlane plane;
+    plane.width = plane.fullWidth = static_cast<int>(columns.size() / 2);
+    plane.height = plane.fullHeight = static_cast<int>(rows.size() / 2);
+    plane.channels = eightBitChannels(f.layout);
+    plane.stride = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.channels);
+    storage.resize(plane.stride * static_cast<std::size_t>(plane.height));
+    plane.data = storage.data();
+    switch (f.layout) {
+    case ColourLayout::Mono:
+        if (f.sampleBytes == 1)
+            pixelBlockMeans<std::uint8_t, 1>(image, shift, columns, rows, storage.data());
+        else
+            pixelBlockMeans<std::uint16_t, 1>(image, shift, columns, rows, storage.data());
+        break;
+    case ColourLayout::Bayer:
+        if (f.sampleBytes == 1)
+            cellBlockMeans<std::uint8_t>(image, f, columns, rows, storage.data());
+        else
+            cellBlockMeans<std::uint16_t>(image, f, columns, rows, storage.data());
+        break;
+    case ColourLayout::Rgb:
+        pixelBlockMeans<std::uint8_t, 3>(image, shift, columns, rows, storage.data());
+        break;
+    }
+    return plane;
+}
+
+FullDepthRow fullDepthRow(const QonImage& image, int y, int x0, int x1)
+{
+    const PixelFormatFacts& f = facts(image.pixelFormat());
+    FullDepthRow out;
+    out.x0 = x0;
+    out.maxValue = (1 << f.bits) - 1;
+    const auto count = static_cast<std::size_t>(std::max(0, x1 - x0));
+    switch (f.layout) {
+    case ColourLayout::Mono:
+    case ColourLayout::Rgb:
+        out.channels = samplesPerPixel(image.pixelFormat());
+        assignSamples(out.samples, f.sampleBytes, image.row(y), static_cast<std::size_t>(x0) * out.channels,
+                      count * out.channels);
+        break;
+    case ColourLayout::Bayer: {
+        out.channels = 3;
+        const Region r{x0, y, x1, y + 1};
+        const Region w = mosaicWindow(image, r);
+        cv::Mat rgb;
+        demosaic(samplesOver(image, f, w), mosaicFrom(f.mosaic, w.x0, w.y0), rgb);
+        assignSamples(out.samples, f.sampleBytes, rgb.ptr<std::uint8_t>(r.y0 - w.y0),
+                      3 * static_cast<std::size_t>(r.x0 - w.x0), 3 * count);
+        break;
+    }
+    }
+    return out;
+}
+
+// The samples of the rows [y0, y1) shifted to the full 16-bit range, one row after another. A
+// sample above the format's range is the brightest, not wrapped by the shift.
+void widenInto(const QonImage& image, const PixelFormatFacts& f, int y0, int y1, std::uint16_t* out)
+{
+    const int shift = 16 - f.bits;
+    const int top = (1 << f.bits) - 1;
+    const int width = image.ImageWidth();
+    for (int y = y0; y < y1; ++y, out += width) {
+        const std::uint16_t* __restrict in = sampleRow<std::uint16_t>(image, y);
+        std::uint16_t* __restrict o = out;
+        for (int x = 0; x < width; ++x)
+            o[x] = static_cast<std::uint16_t>(std::min<int>(in[x], top) << shift);
+    }
+}
+
 WidePlane sixteenBit(const QonImage& image)
 {
     return sixteenBit(image, 0, image.ImageHeight());
@@ -214,7 +503,6 @@ WidePlane sixteenBit(const QonImage& image)
 WidePlane sixteenBit(const QonImage& image, int y0, int y1)
 {
     const PixelFormatFacts& f = facts(image.pixelFormat());
-    const int shift = 16 - f.bits;
     const int width = image.ImageWidth();
     WidePlane out;
     if (f.fileBits != 16)
@@ -227,18 +515,22 @@ WidePlane sixteenBit(const QonImage& image, int y0, int y1)
     case ColourLayout::Rgb: // 8 bits: never wide
         out.channels = 1;
         out.samples.resize(pixels);
-        widenInto(image, y0, y1, shift, out.samples.data());
+        widenInto(image, f, y0, y1, out.samples.data());
         break;
     case ColourLayout::Bayer: {
-        const Region m = withMargin(image, {0, y0, width, y1});
-        cv::Mat scaled(m.height(), width, CV_16UC1);
-        widenInto(image, m.y0, m.y1, shift, scaled.ptr<std::uint16_t>(0));
+        // The rows with the neighbours their colours are reconstructed from.
+        const Region w = mosaicWindow(image, {0, y0, width, y1});
+        cv::Mat scaled(w.height(), width, CV_16UC1);
+        widenInto(image, f, w.y0, w.y1, scaled.ptr<std::uint16_t>(0));
         cv::Mat rgb;
-        cv::cvtColor(scaled, rgb, demosaicCode(mosaicFrom(f.mosaic, 0, m.y0)));
+        demosaic(scaled, mosaicFrom(f.mosaic, 0, w.y0), rgb);
         out.channels = 3;
         out.samples.resize(pixels * 3);
-        const auto* first = rgb.ptr<std::uint16_t>(y0 - m.y0);
-        std::copy(first, first + pixels * 3, out.samples.begin());
+        for (int y = y0; y < y1; ++y) {
+            const auto* row = rgb.ptr<std::uint16_t>(y - w.y0);
+            std::copy(row, row + 3 * static_cast<std::size_t>(width),
+                      out.samples.begin() + static_cast<std::ptrdiff_t>(3 * static_cast<std::size_t>(width) * (y - y0)));
+        }
         break;
     }
     }

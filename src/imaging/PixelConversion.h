@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/PixelFormat.h"
 #include "imaging/PixelPlane.h"
 
 #include <cstdint>
@@ -10,20 +11,45 @@ namespace qon {
 class QonImage;
 
 // The one step between the camera's samples, kept at full depth and mosaic in the image, and
-// what is drawn or written: 8-bit planes for the view, the profile and BMP files, 16-bit ones
-// for full-depth files. Grey stays grey; a Bayer mosaic becomes R, G, B, reconstructed
-// bilinearly from the neighbours in the whole frame, so a region's edges are as exact as its
-// middle.
+// what is drawn or written: 8-bit planes for the view and BMP files, full-depth samples for the
+// profile and 16-bit ones for full-depth files. Grey stays grey; a Bayer mosaic becomes R, G, B,
+// reconstructed bilinearly from the neighbours in the whole frame, so a region's edges are as
+// exact as its middle. 16-bit samples become 8 bits by their significant bits, and a sample
+// above the format's range (a camera's stray high bits) as the brightest value, never wrapped.
 
 // The pixels [x0, x1) x [y0, y1) of `image` in 8 bits: mono by its significant bits
 // (value >> (bits - 8)), colour as R, G, B. Mono8 and RGB8 come without a copy; other formats
-// are converted into `storage`, which the plane points into.
+// are converted into `storage`, which the plane points into. Rows are `stride` apart: a
+// mosaic's region lies in the wider window it was reconstructed from.
 PixelPlane eightBit(const QonImage& image, int x0, int y0, int x1, int y1, std::vector<std::uint8_t>& storage);
 
 // Each 2 x 2 cell of a Bayer frame as one R, G, B pixel of 8 bits, the green the mean of the
 // cell's two: the cells [cx0, cx1) x [cy0, cy1) of the (width + 1) / 2 x (height + 1) / 2 cell
-// plane. A cell cut by the frame's edge repeats the samples it has.
+// plane. A cell cut by the frame's edge takes its missing sites from the cell before it.
 PixelPlane bayerCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1, std::vector<std::uint8_t>& storage);
+
+// What drawing below zoom 1 averages: the frame's pixels (level 0), or a mosaic's 2 x 2 cells
+// (level 1, half the size each way), so no colour is reconstructed for detail that the
+// shrinking removes anyway.
+int averagingLevel(PixelFormat format);
+// The pixels [x0, x1) x [y0, y1) of that level's plane: eightBit or bayerCells.
+PixelPlane averagingPlane(const QonImage& image, int x0, int y0, int x1, int y1, std::vector<std::uint8_t>& storage);
+// Means of 2 x 2 pixel blocks of that level's plane, read straight from the frame (deep samples
+// and mosaic cells converted on the way), for reductions far below zoom 1: pixel (i, j) of the
+// result is the mean of the plane's pixels at columns[2i] and columns[2i + 1] in its rows
+// rows[2j] and rows[2j + 1]. Stored in `storage`, `x0`/`y0` 0.
+PixelPlane blockMeans(const QonImage& image, const std::vector<int>& columns, const std::vector<int>& rows,
+                      std::vector<std::uint8_t>& storage);
+
+// The samples [x0, x1) of row y on the format's own scale, 0 .. maxValue = 2^bits - 1: grey, or
+// R, G, B, a mosaic's reconstructed bilinearly at full depth.
+struct FullDepthRow {
+    std::vector<std::uint16_t> samples;
+    int channels = 1;
+    int x0 = 0; // frame column of the first pixel
+    int maxValue = 255;
+};
+FullDepthRow fullDepthRow(const QonImage& image, int y, int x0, int x1);
 
 // The whole frame at full depth for a 16-bit file, for the formats whose file depth is 16 bits
 // (empty for others): grey, or R, G, B for a mosaic, each sample shifted to the full 16-bit

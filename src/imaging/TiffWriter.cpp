@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -59,8 +60,9 @@ std::uint64_t headerBytes(const std::vector<Field>& fields)
 template <class T>
 void put(std::vector<std::uint8_t>& out, T value)
 {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
-    out.insert(out.end(), bytes, bytes + sizeof value);
+    const std::size_t at = out.size();
+    out.resize(at + sizeof value);
+    std::memcpy(out.data() + at, &value, sizeof value);
 }
 
 void putValues(std::vector<std::uint8_t>& out, const Field& field)

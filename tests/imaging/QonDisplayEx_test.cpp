@@ -1,5 +1,6 @@
 // The real display control, rendered offscreen.
 #include "imaging/QonImage.h"
+#include "imaging/TestFrames.h"
 #include "imaging/display/QonDisplayEx.h"
 #include "imaging/display/ScopeTrace.h"
 
@@ -10,15 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
 using qon::PixelFormat;
 using qon::QonDisplayEx;
 using qon::QonImage;
+using qon::test::noise;
 
 const QRgb background = qRgb(64, 64, 64);
 
@@ -250,13 +254,13 @@ TEST_F(DisplayTest, AScopeTracesTheMiddleRowInStepWithTheColumns)
         const QImage image = shot();
         const int height = display.viewSize().height();
         const int value = c.sourceColumn * 4;
-        EXPECT_EQ(image.pixel(c.viewColumn, qon::scope::plotRow(value, height)), qon::scope::monoTraceColour);
-        EXPECT_EQ(qon::scope::plotRow(0, height), height - 1);
-        EXPECT_EQ(qon::scope::plotRow(255, height), 0);
+        EXPECT_EQ(image.pixel(c.viewColumn, qon::scope::plotRow(value, 255, height)), qon::scope::monoTraceColour);
+        EXPECT_EQ(qon::scope::plotRow(0, 255, height), height - 1);
+        EXPECT_EQ(qon::scope::plotRow(255, 255, height), 0);
     }
     display.setAScope(0);
     display.setZoom(1.0);
-    EXPECT_EQ(shot().pixel(10, qon::scope::plotRow(40, display.viewSize().height())), background) << "off again";
+    EXPECT_EQ(shot().pixel(10, qon::scope::plotRow(40, 255, display.viewSize().height())), background) << "off again";
 }
 
 TEST_F(DisplayTest, AScopeMarksTheScanLineWhereTheMiddleRowIsDrawn)
@@ -306,9 +310,230 @@ TEST_F(DisplayTest, AScopeDrawsOneTracePerChannelOfAColourFrame)
     const QImage image = shot();
     const int height = display.viewSize().height();
     for (const int x : {10, 40}) {
-        EXPECT_EQ(image.pixel(x, qon::scope::plotRow(x * 4, height)), qon::scope::channelColour(0)) << x;
-        EXPECT_EQ(image.pixel(x, qon::scope::plotRow(200, height)), qon::scope::channelColour(1)) << x;
-        EXPECT_EQ(image.pixel(x, qon::scope::plotRow(20 + x, height)), qon::scope::channelColour(2)) << x;
+        EXPECT_EQ(image.pixel(x, qon::scope::plotRow(x * 4, 255, height)), qon::scope::channelColour(0)) << x;
+        EXPECT_EQ(image.pixel(x, qon::scope::plotRow(200, 255, height)), qon::scope::channelColour(1)) << x;
+        EXPECT_EQ(image.pixel(x, qon::scope::plotRow(20 + x, 255, height)), qon::scope::channelColour(2)) << x;
+    }
+}
+
+// Equal images, or the first pixel where they differ.
+void expectSameImage(const QImage& actual, const QImage& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            ASSERT_EQ(actual.pixel(x, y), expected.pixel(x, y)) << "at " << x << "," << y;
+}
+
+// The view of a frame at one zoom and scroll.
+struct Look {
+    double zoom;
+    QPoint scroll;
+};
+// Sharp blocks (x4 scrolled to source pixels 11, 7 and 12, 8: the pixels converted then start
+// at odd and even places, with the margin before them), the mosaic's cells magnified (0.8),
+// shown one to one (0.5), and reduced further (0.3, 0.1).
+const Look sharpLooks[] = {{1.0, {0, 0}}, {4.0, {44, 28}}, {4.0, {48, 32}}};
+const Look everyLook[] = {sharpLooks[0], sharpLooks[1], sharpLooks[2], {0.8, {0, 0}},
+                          {0.5, {0, 0}}, {0.3, {0, 0}},  {0.1, {0, 0}}};
+
+struct KnownPixelCase {
+    PixelFormat format;
+    std::function<int(int, int, int)> sample; // channel c of pixel (x, y); a mosaic's filter colour c
+    std::function<QRgb(int, int)> shown;      // the view's pixel for frame pixel (x, y)
+};
+
+TEST_F(DisplayTest, EachFamilyShowsItsPixelsAtKnownPlaces)
+{
+    const auto rgbSample = [](int x, int y, int c) { return (x * 3 + y * 5 + c * 70) & 0xFF; };
+    const auto rgbShown = [&](int x, int y) { return qRgb(rgbSample(x, y, 0), rgbSample(x, y, 1), rgbSample(x, y, 2)); };
+    std::vector<KnownPixelCase> cases = {
+        {PixelFormat::Mono8, [](int x, int y, int) { return pattern(x, y); }, [](int x, int y) { return grey(pattern(x, y)); }},
+        {PixelFormat::Mono12, [](int x, int y, int) { return (x * 61 + y * 29) & 4095; },
+         [](int x, int y) { return grey(((x * 61 + y * 29) & 4095) >> 4); }},
+        {PixelFormat::Mono16, [](int x, int y, int) { return (x * 997 + y * 313) & 0xFFFF; },
+         [](int x, int y) { return grey(((x * 997 + y * 313) & 0xFFFF) >> 8); }},
+        {PixelFormat::RGB8, rgbSample, rgbShown},
+        {PixelFormat::BGR8, rgbSample, rgbShown}, // held as R, G, B like RGB8
+    };
+    // A mosaic of one value per filter colour, with noise below the significant bits, is that
+    // colour everywhere, edges included.
+    for (const PixelFormat format :
+         {PixelFormat::BayerRG8, PixelFormat::BayerGR8, PixelFormat::BayerGB8, PixelFormat::BayerBG8,
+          PixelFormat::BayerRG12, PixelFormat::BayerGR12, PixelFormat::BayerGB12, PixelFormat::BayerBG12,
+          PixelFormat::BayerRG16, PixelFormat::BayerGR16, PixelFormat::BayerGB16, PixelFormat::BayerBG16}) {
+        const int shift = qon::facts(format).bits - 8;
+        cases.push_back({format, [shift](int x, int y, int c) { return std::array{200, 120, 40}[c] << shift | noise(x, y, c, shift); },
+                         [](int, int) { return qRgb(200, 120, 40); }});
+    }
+    const QPoint places[] = {{0, 0}, {1, 0}, {0, 1}, {11, 8}, {13, 7}, {30, 21}, {56, 36}, {62, 46}, {63, 47}};
+    QonImage frame;
+    for (const KnownPixelCase& c : cases) {
+        SCOPED_TRACE(qon::nameOf(c.format));
+        if (qon::facts(c.format).layout == qon::ColourLayout::Bayer)
+            qon::test::fillMosaic(frame, c.format, 64, 48, c.sample);
+        else
+            qon::test::fill(frame, c.format, 64, 48, c.sample);
+        display.ShowImage(frame);
+        for (const Look& look : sharpLooks) {
+            display.setZoom(look.zoom);
+            display.horizontalScrollBar()->setValue(look.scroll.x());
+            display.verticalScrollBar()->setValue(look.scroll.y());
+            const QImage image = shot();
+            for (const QPoint p : places) {
+                const QPoint view = p * look.zoom - look.scroll;
+                if (!QRect(QPoint(0, 0), display.viewSize()).contains(view))
+                    continue;
+                EXPECT_EQ(image.pixel(view), c.shown(p.x(), p.y())) << "zoom " << look.zoom << " at " << p.x() << "," << p.y();
+            }
+        }
+    }
+}
+
+TEST_F(DisplayTest, HighBitDepthShowsItsSignificantBitsAtEveryZoom)
+{
+    // Each frame looks exactly like the 8-bit frame of its samples' top 8 bits, whether drawn
+    // sharp or averaged; BGR8 is held as R, G, B and looks like RGB8.
+    struct Case {
+        PixelFormat wide, narrow;
+    } const cases[] = {{PixelFormat::Mono10, PixelFormat::Mono8},        {PixelFormat::Mono12, PixelFormat::Mono8},
+                       {PixelFormat::Mono12p, PixelFormat::Mono8},       {PixelFormat::Mono16, PixelFormat::Mono8},
+                       {PixelFormat::BayerRG10, PixelFormat::BayerRG8},  {PixelFormat::BayerGR12, PixelFormat::BayerGR8},
+                       {PixelFormat::BayerGB16, PixelFormat::BayerGB8},  {PixelFormat::BayerBG12, PixelFormat::BayerBG8},
+                       {PixelFormat::BGR8, PixelFormat::RGB8}};
+    QonDisplayEx reference;
+    reference.resize(display.size());
+    reference.show();
+    QonImage wide, narrow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qon::nameOf(c.wide));
+        const int bits = qon::facts(c.wide).bits;
+        const int shift = bits - qon::facts(c.narrow).bits;
+        const auto sample = [bits](int x, int y, int ch) { return noise(x, y, ch, bits); };
+        qon::test::fill(wide, c.wide, 301, 211, sample);
+        qon::test::fill(narrow, c.narrow, 301, 211, [&](int x, int y, int ch) { return sample(x, y, ch) >> shift; });
+        display.ShowImage(wide);
+        reference.ShowImage(narrow);
+        for (const Look& look : everyLook) {
+            SCOPED_TRACE(look.zoom);
+            for (QonDisplayEx* d : {&display, &reference}) {
+                d->setZoom(look.zoom);
+                d->horizontalScrollBar()->setValue(look.scroll.x());
+                d->verticalScrollBar()->setValue(look.scroll.y());
+            }
+            expectSameImage(shot(), reference.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        }
+    }
+}
+
+TEST_F(DisplayTest, SingleColourScenesKeepTheirColourInEveryMosaicOrder)
+{
+    // Only one filter colour lit, at its format's full scale: every drawn pixel is that pure
+    // colour, sharp or averaged. Odd sizes cut the last cells at the right and bottom edges.
+    const QRgb pure[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    QonImage frame;
+    for (const PixelFormat format :
+         {PixelFormat::BayerRG8, PixelFormat::BayerGR8, PixelFormat::BayerGB8, PixelFormat::BayerBG8,
+          PixelFormat::BayerRG12, PixelFormat::BayerGR12, PixelFormat::BayerGB12, PixelFormat::BayerBG12,
+          PixelFormat::BayerRG16, PixelFormat::BayerGR16, PixelFormat::BayerGB16, PixelFormat::BayerBG16})
+        for (int lit = 0; lit < 3; ++lit) {
+            SCOPED_TRACE(testing::Message() << qon::nameOf(format) << " colour " << lit);
+            const int top = (1 << qon::facts(format).bits) - 1;
+            qon::test::fillMosaic(frame, format, 601, 451, [&](int, int, int c) { return c == lit ? top : 0; });
+            display.ShowImage(frame);
+            std::vector<Look> looks(std::begin(everyLook), std::end(everyLook));
+            looks.push_back({std::min(200.0 / 601, 150.0 / 451), {0, 0}}); // "Full"
+            for (const Look& look : looks) {
+                SCOPED_TRACE(look.zoom);
+                display.setZoom(look.zoom);
+                display.horizontalScrollBar()->setValue(look.scroll.x());
+                display.verticalScrollBar()->setValue(look.scroll.y());
+                const QImage image = shot();
+                const QSize view = display.viewSize();
+                ASSERT_EQ(image.pixel(0, 0), pure[lit]);
+                for (int y = 0; y < view.height(); ++y)
+                    for (int x = 0; x < view.width(); ++x)
+                        if (image.pixel(x, y) != background) {
+                            ASSERT_EQ(image.pixel(x, y), pure[lit]) << x << "," << y;
+                        }
+            }
+        }
+}
+
+TEST_F(DisplayTest, BelowZoomOneAMosaicIsAveragedByItsCells)
+{
+    // At 0.5 each view pixel is one 2 x 2 cell: its red, the mean of its greens, its blue. The
+    // frame's odd size cuts the last cells, which take their missing sites from the cell before.
+    constexpr int width = 65, height = 49;
+    QonImage frame;
+    for (const PixelFormat format : {PixelFormat::BayerRG8, PixelFormat::BayerGR8, PixelFormat::BayerGB8, PixelFormat::BayerBG8}) {
+        SCOPED_TRACE(qon::nameOf(format));
+        qon::test::fill(frame, format, width, height, [](int x, int y, int) { return noise(x, y, 0, 8); });
+        display.ShowImage(frame);
+        display.setZoom(0.5);
+        const QImage image = shot();
+        for (int cy = 0; cy < (height + 1) / 2; ++cy)
+            for (int cx = 0; cx < (width + 1) / 2; ++cx) {
+                int red = 0, blue = 0, greens = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        int x = 2 * cx + dx, y = 2 * cy + dy;
+                        x -= x < width ? 0 : 2;
+                        y -= y < height ? 0 : 2;
+                        const char filter = qon::test::filterAt(format, x, y);
+                        const int value = noise(x, y, 0, 8);
+                        (filter == 'R' ? red : filter == 'B' ? blue : greens) += value;
+                    }
+                ASSERT_EQ(image.pixel(cx, cy), qRgb(red, (greens + 1) / 2, blue)) << "cell " << cx << "," << cy;
+            }
+    }
+}
+
+struct ProfileCase {
+    PixelFormat format;
+    int column;
+};
+
+TEST_F(DisplayTest, AScopeProfilesOnTheFormatsOwnScale)
+{
+    // Mono12: the middle row (24 of 48) a ramp of 60 a column; one sample beyond the 12 bits.
+    const QonImage mono = qon::test::frameOf(PixelFormat::Mono12, 64, 48, [](int x, int y, int) {
+        return y != 24 ? 0 : x == 50 ? 0xFFFF : 60 * x;
+    });
+    display.ShowImage(mono);
+    display.setAScope(1);
+    for (const double zoom : {1.0, 2.0}) {
+        display.setZoom(zoom);
+        const QImage image = shot();
+        const int height = display.viewSize().height();
+        for (const int x : {0, 10, 33, 63})
+            EXPECT_EQ(image.pixel(static_cast<int>(x * zoom), qon::scope::plotRow(60 * x, 4095, height)),
+                      qon::scope::monoTraceColour)
+                << "zoom " << zoom << " column " << x;
+        EXPECT_EQ(image.pixel(static_cast<int>(50 * zoom), 0), qon::scope::monoTraceColour) << "beyond the scale: top";
+        EXPECT_EQ(qon::scope::plotRow(0, 4095, height), height - 1);
+        EXPECT_EQ(qon::scope::plotRow(4095, 4095, height), 0);
+        EXPECT_EQ(qon::scope::plotRow(0xFFFF, 4095, height), 0) << "held in the view";
+    }
+
+    // A mosaic: red, green and blue traces from the row reconstructed at full depth. Each colour
+    // rises or falls evenly along the row and is the same in every row, which bilinear
+    // reconstruction gives back exactly at every site.
+    const auto level = [](int x, int c) { return std::array{20 + 3 * x, 240 - 3 * x, 5 + x}[c]; };
+    QonImage frame;
+    for (const PixelFormat format : {PixelFormat::BayerGR12, PixelFormat::BayerRG8, PixelFormat::BayerBG16}) {
+        SCOPED_TRACE(qon::nameOf(format));
+        const int bits = qon::facts(format).bits;
+        qon::test::fillMosaic(frame, format, 64, 48, [&](int x, int, int c) { return level(x, c) << (bits - 8); });
+        display.ShowImage(frame);
+        display.setZoom(1.0);
+        const QImage image = shot();
+        const int height = display.viewSize().height();
+        for (const int x : {1, 10, 40, 62})
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(image.pixel(x, qon::scope::plotRow(level(x, c) << (bits - 8), (1 << bits) - 1, height)),
+                          qon::scope::channelColour(c))
+                    << "column " << x << " channel " << c;
     }
 }
 

@@ -229,7 +229,11 @@ void FrameRenderer::renderNearest(const QonImage& image, const ViewMapping& mapp
 {
     const std::vector<int> columns = mapping.sourceColumns();
     const std::vector<int> rows = mapping.sourceRows();
-    const bool rgb = image.pixelFormat() == PixelFormat::RGB8;
+    // Only the source pixels the view shows are converted; both lists rise.
+    const PixelPlane plane = eightBit(image, columns.front(), rows.front(), columns.back() + 1, rows.back() + 1, converted_);
+    std::vector<std::size_t> offsets(columns.size());
+    for (std::size_t x = 0; x < columns.size(); ++x)
+        offsets[x] = static_cast<std::size_t>(columns[x] - plane.x0) * static_cast<std::size_t>(plane.channels);
     const std::size_t rowBytes = columns.size() * sizeof(std::uint32_t);
     for (std::size_t y = 0; y < rows.size(); ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(view_.scanLine(static_cast<int>(y)));
@@ -238,28 +242,31 @@ void FrameRenderer::renderNearest(const QonImage& image, const ViewMapping& mapp
             std::memcpy(out, view_.constScanLine(static_cast<int>(y) - 1), rowBytes);
             continue;
         }
-        const std::uint8_t* source = image.row(rows[y]);
-        if (rgb) {
+        const std::uint8_t* source = plane.row(rows[y]);
+        if (plane.channels == 3) {
             for (std::size_t x = 0; x < columns.size(); ++x) {
-                const std::uint8_t* p = source + 3 * static_cast<std::size_t>(columns[x]);
+                const std::uint8_t* p = source + offsets[x];
                 out[x] = opaque | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
             }
         } else {
             for (std::size_t x = 0; x < columns.size(); ++x)
-                out[x] = opaque | (std::uint32_t{source[columns[x]]} * 0x010101u);
+                out[x] = opaque | (std::uint32_t{source[offsets[x]]} * 0x010101u);
         }
     }
 }
 
 void FrameRenderer::renderAveraged(const QonImage& image, const ViewMapping& mapping)
 {
-    const int k = reductionFor(mapping.zoom);
+    // A mosaic is averaged from its 2 x 2 cells, the frame reduced by 2 already.
+    const int level = averagingLevel(image.pixelFormat());
+    const int k = std::max(reductionFor(mapping.zoom), level);
     const double zoom = std::ldexp(mapping.zoom, k); // what is left after the reduction
     const QSize drawn = mapping.drawnSize();
     const Axis xs = averagingAxis(mapping.scroll.x(), drawn.width(), zoom, reducedLength(image.ImageWidth(), k));
     const Axis ys = averagingAxis(mapping.scroll.y(), drawn.height(), zoom, reducedLength(image.ImageHeight(), k));
-    const PixelPlane plane = k == 0 ? eightBit(image, 0, 0, image.ImageWidth(), image.ImageHeight(), converted_)
-                                    : level_.window(image, k, xs.lowest, ys.lowest, xs.highest + 1, ys.highest + 1);
+    const PixelPlane plane = k == level
+                                 ? averagingPlane(image, xs.lowest, ys.lowest, xs.highest + 1, ys.highest + 1, converted_)
+                                 : level_.window(image, k, xs.lowest, ys.lowest, xs.highest + 1, ys.highest + 1);
     if (plane.channels == 3)
         averageRgbInto(view_, plane, xs, ys, rgbRows_);
     else

@@ -12,11 +12,13 @@ class QonImage;
 // What the view shows where there is no frame.
 inline constexpr QRgb viewBackground = 0xFF404040u;
 
-// Draws the frame into a view-sized RGB32 image, straight from the frame's buffer: only the
-// pixels of the view are computed, so the cost follows the view, not the frame. At zoom 1 and
-// above each source pixel is a sharp block (nearest neighbour). Below 1 each view pixel is the
-// mean of the area it covers (area averaging) on the frame itself down to zoom 1/sqrt(2), and
-// on the reduced level nearest in size below that, so fine detail blends instead of aliasing.
+// Draws the frame into a view-sized RGB32 image from the 8-bit planes of the conversion step
+// (PixelConversion.h), converting only what the view shows, so the cost follows the view, not
+// the frame. At zoom 1 and above each source pixel is a sharp block (nearest neighbour), a
+// mosaic's colour reconstructed for the shown pixels. Below 1 each view pixel is the mean of
+// the area it covers (area averaging), on the frame itself down to zoom 1/sqrt(2) and on the
+// reduced level nearest in size below that, so fine detail blends instead of aliasing; a
+// mosaic is averaged from its 2 x 2 cells as one colour pixel each, the frame reduced by 2.
 class FrameRenderer {
 public:
     // The view (mapping.viewSize): the frame where it lies, background elsewhere. The image

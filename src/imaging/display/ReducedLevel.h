@@ -11,14 +11,16 @@ namespace qon {
 class QonImage;
 
 // A frame reduced by 2^k in both axes, for smooth drawing below zoom 1. Each reduced pixel is
-// the mean of the 2 x 2 source pixels at the middle of its 2^k x 2^k footprint (for k = 1 the
-// footprint itself), which removes pixel-level detail, the worst source of aliasing, and
-// reads only four pixels however far the frame is reduced. Only a window of the reduced frame is built, and
-// the work is four reads per reduced pixel whatever the frame's size, so the cost follows the
-// view. The window is kept and reused until the frame, k or the window changes.
+// the mean of the 2 x 2 pixels at the middle of its footprint in the plane the format averages
+// (the frame's pixels, or a mosaic's 2 x 2 cells: see averagingLevel), which removes
+// pixel-level detail, the worst source of aliasing, and reads only four of them (sixteen
+// samples of a mosaic) however far the frame is reduced. Only a window of the reduced frame is
+// built, so the cost follows the view, not the frame. The window is kept and reused until the
+// frame, k or the window changes.
 class ReducedLevel {
 public:
-    // The reduced pixels [x0, x1) x [y0, y1) of `image` at 2^-k (k >= 1), built or reused.
+    // The reduced pixels [x0, x1) x [y0, y1) of `image` at 2^-k, built or reused; k is above
+    // the format's averaging level.
     const PixelPlane& window(const QonImage& image, int k, int x0, int y0, int x1, int y1);
     void clear();
 

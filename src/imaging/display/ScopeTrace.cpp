@@ -1,5 +1,6 @@
 #include "imaging/display/ScopeTrace.h"
 
+#include "imaging/PixelConversion.h"
 #include "imaging/QonImage.h"
 
 #include <algorithm>
@@ -23,10 +24,11 @@ int tracedRow(const QonImage& image)
     return image.ImageHeight() / 2;
 }
 
-int plotRow(int value, int viewHeight)
+int plotRow(int value, int maxValue, int viewHeight)
 {
-    const int top = viewHeight - 1;
-    return top - (value * top + 127) / 255;
+    const long long top = viewHeight - 1;
+    const long long v = std::clamp(value, 0, maxValue);
+    return static_cast<int>(top - (v * top + maxValue / 2) / maxValue);
 }
 
 void draw(QImage& view, const QonImage& image, const ViewMapping& mapping)
@@ -45,13 +47,14 @@ void draw(QImage& view, const QonImage& image, const ViewMapping& mapping)
             line[x] = scanLineColourAt(x);
     }
 
-    const std::uint8_t* pixels = image.row(row);
-    const int channels = bytesPerPixel(image.pixelFormat());
+    const FullDepthRow samples = fullDepthRow(image, row, columns.front(), columns.back() + 1);
+    const int channels = samples.channels;
     for (int c = 0; c < channels; ++c) {
         const QRgb colour = channels == 1 ? monoTraceColour : channelColour(c);
         int previous = -1;
         for (int x = 0; x < width; ++x) {
-            const int y = plotRow(pixels[columns[static_cast<std::size_t>(x)] * channels + c], height);
+            const auto at = static_cast<std::size_t>(columns[static_cast<std::size_t>(x)] - samples.x0) * channels;
+            const int y = plotRow(samples.samples[at + static_cast<std::size_t>(c)], samples.maxValue, height);
             const int from = previous < 0 ? y : std::min(previous, y);
             const int to = previous < 0 ? y : std::max(previous, y);
             for (int yy = from; yy <= to; ++yy)

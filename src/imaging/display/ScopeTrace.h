@@ -9,9 +9,10 @@ namespace qon {
 class QonImage;
 
 // The AScope overlay: the pixel values of the frame's middle row, plotted across the view in
-// step with the image columns as they are drawn (same zoom, same scroll), 0 at the bottom of
-// the view and 255 at the top. The middle row itself is marked where it is drawn. A colour
-// frame has one trace per channel.
+// step with the image columns as they are drawn (same zoom, same scroll), on the format's own
+// scale: 0 at the bottom of the view, 2^bits - 1 at the top. The middle row itself is marked
+// where it is drawn. A colour frame has one trace per channel, a mosaic's reconstructed at full
+// depth.
 namespace scope {
 
 // The scan line is dashed white and black, 4 pixels each, so it shows on any frame.
@@ -22,8 +23,9 @@ QRgb channelColour(int channel);
 
 // The frame row the overlay follows.
 int tracedRow(const QonImage& image);
-// View row at which `value` is plotted in a view `viewHeight` pixels high.
-int plotRow(int value, int viewHeight);
+// View row at which `value` of the scale 0 .. maxValue is plotted in a view `viewHeight`
+// pixels high; a value beyond the scale (a camera's stray high bits) at the top.
+int plotRow(int value, int maxValue, int viewHeight);
 
 // Draws the overlay onto the rendered view (mapping.viewSize, RGB32). Each column gets the
 // vertical run from the previous column's level to its own, so the trace is unbroken and
