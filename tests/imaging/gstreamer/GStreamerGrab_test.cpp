@@ -129,22 +129,20 @@ TEST(GStreamerGrab, ALiveSourceSlowerThanTheTimeoutTimesOutEachGrab)
 
 TEST(GStreamerGrab, ALiveSourceGivesTheFirstFrameAfterTheCallNeverAQueuedOne)
 {
+    // Two frames a second. The grab after a pause of 700 ms comes when the next frame has
+    // been waiting for about 200 ms and the one after it is 300 ms away: it must wait for that.
     GStreamerSession s;
-    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8", liveBar), ErrorCode::None);
+    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8\nTimeoutMs=2000", liveBar, "FrameRate=2"),
+              ErrorCode::None);
     ASSERT_EQ(s.grab(), ErrorCode::None);
     int last = barColumn(s.image);
     // Back to back, each grab waits for a new frame.
-    for (int grab = 0; grab < 3; ++grab) {
-        ASSERT_EQ(s.grab(), ErrorCode::None);
-        const int column = barColumn(s.image);
-        EXPECT_NE(column, last) << "grab " << grab << " returned the frame before it again";
-        last = column;
-    }
-    // 400 ms without grabbing is 12 frames at 30 per second; a frame kept from before the
-    // pause would be the next one.
-    std::this_thread::sleep_for(400ms);
     ASSERT_EQ(s.grab(), ErrorCode::None);
-    EXPECT_GE((barColumn(s.image) - last + 64) % 64, 8) << "a stale frame from before the pause";
+    EXPECT_EQ(barColumn(s.image), last + 1);
+    last = barColumn(s.image);
+    std::this_thread::sleep_for(700ms);
+    ASSERT_EQ(s.grab(), ErrorCode::None);
+    EXPECT_EQ(barColumn(s.image), last + 2) << "the frame that arrived during the pause is stale";
 }
 
 TEST(GStreamerGrab, HasNoTriggerModes)

@@ -110,7 +110,8 @@ ErrorCode GStreamerCamera::Impl::build(const GStreamerConfig& config, const Sink
     const ErrorCode linked = linkSourceOutput(source.bin, target);
     gst_object_unref(target);
     if (linked == ErrorCode::FeatureRefused)
-        detail = std::string("the source cannot give ") + format.name + " frames";
+        detail = "the source cannot give " + std::to_string(shape.width) + " x " + std::to_string(shape.height) + " "
+                 + format.name + " frames";
     else if (linked != ErrorCode::None)
         detail = "the pipeline has no output";
     return linked;

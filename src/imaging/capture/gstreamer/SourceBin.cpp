@@ -3,12 +3,13 @@
 #include <gst/gst.h>
 
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string_view>
 
 namespace qon {
 namespace {
+
+// The element that the source's frames leave the bin through.
+constexpr const char* outputName = "qon_output";
 
 SourceBin refused(ErrorCode code, std::string detail)
 {
@@ -17,9 +18,9 @@ SourceBin refused(ErrorCode code, std::string detail)
 
 // Calls `visit` for every element inside `bin`, nested bins' elements included, until it
 // returns false.
-void forEachElement(GstBin* bin, bool recurse, const std::function<bool(GstElement*)>& visit)
+void forEachElement(GstBin* bin, const std::function<bool(GstElement*)>& visit)
 {
-    GstIterator* it = recurse ? gst_bin_iterate_recurse(bin) : gst_bin_iterate_elements(bin);
+    GstIterator* it = gst_bin_iterate_recurse(bin);
     GValue item = G_VALUE_INIT;
     bool more = true;
     while (more) {
@@ -56,14 +57,11 @@ bool isSink(GstElement* element)
     return false;
 }
 
-bool hasOutputTemplate(GstElement* element, std::optional<GstPadPresence> presence = std::nullopt)
+bool hasPadTemplate(GstElement* element, GstPadDirection direction)
 {
-    for (const GList* t = gst_element_class_get_pad_template_list(GST_ELEMENT_GET_CLASS(element)); t; t = t->next) {
-        const auto* templ = static_cast<const GstPadTemplate*>(t->data);
-        if (GST_PAD_TEMPLATE_DIRECTION(templ) == GST_PAD_SRC
-            && (!presence || GST_PAD_TEMPLATE_PRESENCE(templ) == *presence))
+    for (const GList* t = gst_element_class_get_pad_template_list(GST_ELEMENT_GET_CLASS(element)); t; t = t->next)
+        if (GST_PAD_TEMPLATE_DIRECTION(static_cast<const GstPadTemplate*>(t->data)) == direction)
             return true;
-    }
     return false;
 }
 
@@ -71,40 +69,32 @@ bool hasOutputTemplate(GstElement* element, std::optional<GstPadPresence> presen
 std::string refusal(GstBin* bin)
 {
     std::string why;
-    forEachElement(bin, true, [&](GstElement* element) {
+    bool makesData = false;
+    forEachElement(bin, [&](GstElement* element) {
         // A plain bin of the description's ( ... ) only holds elements, which are checked.
         if (G_OBJECT_TYPE(element) == GST_TYPE_BIN)
             return true;
         if (isSink(element))
             why = std::string("the pipeline has a sink of its own: ") + GST_ELEMENT_NAME(element);
-        else if (!hasOutputTemplate(element))
+        else if (!hasPadTemplate(element, GST_PAD_SRC))
             why = std::string("the pipeline has an element without outputs: ") + GST_ELEMENT_NAME(element);
+        makesData = makesData || !hasPadTemplate(element, GST_PAD_SINK);
         return why.empty();
     });
-    if (!why.empty())
-        return why;
-    if (GstPad* unfed = gst_bin_find_unlinked_pad(bin, GST_PAD_SINK)) {
-        why = std::string("nothing feeds the input of ") + GST_OBJECT_NAME(GST_OBJECT_PARENT(unfed));
-        gst_object_unref(unfed);
-    }
+    if (why.empty() && !makesData)
+        why = "the pipeline has no source element";
     return why;
-}
-
-GstElement* makeElement(const char* factory, std::string& missing)
-{
-    GstElement* element = gst_element_factory_make(factory, nullptr);
-    if (!element)
-        missing = std::string("GStreamer has no element ") + factory + " here";
-    return element;
 }
 
 // The camera's source element: the node's, or the first the device monitor lists.
 GstElement* cameraElement(const std::string& devicePath, std::string& detail)
 {
     if (!devicePath.empty()) {
-        GstElement* source = makeElement("v4l2src", detail);
+        GstElement* source = gst_element_factory_make("v4l2src", nullptr);
         if (source)
             g_object_set(source, "device", devicePath.c_str(), nullptr);
+        else
+            detail = "GStreamer has no V4L2 source here (gstreamer1.0-plugins-good)";
         return source;
     }
     GstDeviceMonitor* monitor = gst_device_monitor_new();
@@ -119,37 +109,6 @@ GstElement* cameraElement(const std::string& devicePath, std::string& detail)
     gst_object_unref(monitor);
     return source;
 }
-
-// Links the first output that appears and takes `target`'s format through a ghost pad of the
-// bin; runs in the streaming thread that adds the pad.
-struct OutputLink {
-    GstElement* bin = nullptr;
-    GstPad* target = nullptr;
-    std::mutex mutex;
-    bool linked = false;
-
-    ~OutputLink() { gst_object_unref(target); }
-
-    static void onPadAdded(GstElement*, GstPad* pad, gpointer data)
-    {
-        OutputLink& self = **static_cast<std::shared_ptr<OutputLink>*>(data);
-        // Outputs that the description links itself (rtspsrc ! decodebin) are its own.
-        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC || gst_pad_is_linked(pad))
-            return;
-        std::lock_guard lock(self.mutex);
-        if (self.linked)
-            return;
-        GstPad* ghost = gst_ghost_pad_new(nullptr, pad);
-        gst_pad_set_active(ghost, TRUE);
-        gst_element_add_pad(self.bin, ghost);
-        // Another stream (sound, subtitles) stays unlinked; the pipeline goes on without it.
-        if (gst_pad_link(ghost, self.target) == GST_PAD_LINK_OK)
-            self.linked = true;
-        else
-            gst_element_remove_pad(self.bin, ghost);
-    }
-    static void release(gpointer data, GClosure*) { delete static_cast<std::shared_ptr<OutputLink>*>(data); }
-};
 
 } // namespace
 
@@ -167,9 +126,11 @@ GstCaps* shapedCaps(const char* media, const char* format, const FrameShape& sha
 
 SourceBin describedSource(const std::string& description)
 {
+    // The output is joined in the description's own syntax, so that the parser links it as it
+    // links the description's elements: to pads that appear later (decodebin), after caps.
     GError* error = nullptr;
-    GstElement* parsed =
-        gst_parse_bin_from_description_full(description.c_str(), FALSE, nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &error);
+    GstElement* parsed = gst_parse_bin_from_description_full((description + " ! identity name=" + outputName).c_str(),
+                                                             FALSE, nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &error);
     if (!parsed) {
         std::string detail = std::string("the pipeline does not parse: ") + (error ? error->message : "");
         g_clear_error(&error);
@@ -190,51 +151,47 @@ SourceBin cameraSource(const std::string& devicePath, const FrameShape& shape)
     GstElement* camera = cameraElement(devicePath, detail);
     if (!camera)
         return refused(ErrorCode::DeviceNotFound, detail);
-    GstElement* bin = gst_bin_new("camera");
-    gst_object_ref_sink(bin);
-    gst_bin_add(GST_BIN(bin), camera);
-    GstElement* filter = makeElement("capsfilter", detail);
-    GstElement* decoder = makeElement("decodebin", detail);
-    if (!filter || !decoder) {
-        if (filter)
-            gst_object_unref(gst_object_ref_sink(filter));
-        if (decoder)
-            gst_object_unref(gst_object_ref_sink(decoder));
-        gst_object_unref(bin);
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description_full(
+        (std::string("capsfilter name=shape ! decodebin ! identity name=") + outputName).c_str(), FALSE, nullptr,
+        GST_PARSE_FLAG_FATAL_ERRORS, &error);
+    if (!bin) {
+        detail = std::string("GStreamer cannot decode camera frames here: ") + (error ? error->message : "");
+        g_clear_error(&error);
+        gst_object_unref(gst_object_ref_sink(camera));
         return refused(ErrorCode::DeviceNotFound, detail);
     }
+    g_clear_error(&error);
+    gst_object_ref_sink(bin);
     // Raw frames of the shape in any layout (converted later), or JPEG frames of it, which many
     // webcams offer alone at their larger sizes.
     GstCaps* caps = shapedCaps("video/x-raw", nullptr, shape);
     gst_caps_append(caps, shapedCaps("image/jpeg", nullptr, shape));
+    GstElement* filter = gst_bin_get_by_name(GST_BIN(bin), "shape");
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
-    gst_bin_add_many(GST_BIN(bin), filter, decoder, nullptr);
-    gst_element_link_many(camera, filter, decoder, nullptr);
+    gst_bin_add(GST_BIN(bin), camera);
+    gst_element_link(camera, filter);
+    gst_object_unref(filter);
     return SourceBin{bin, ErrorCode::None, {}};
 }
 
 ErrorCode linkSourceOutput(GstElement* bin, GstPad* target)
 {
-    if (GstPad* output = gst_bin_find_unlinked_pad(GST_BIN(bin), GST_PAD_SRC)) {
-        GstPad* ghost = gst_ghost_pad_new("src", output);
+    GstElement* output = gst_bin_get_by_name(GST_BIN(bin), outputName);
+    GstPad* pad = output ? gst_element_get_static_pad(output, "src") : nullptr;
+    if (output)
         gst_object_unref(output);
-        gst_element_add_pad(bin, ghost);
-        return gst_pad_link(ghost, target) == GST_PAD_LINK_OK ? ErrorCode::None : ErrorCode::FeatureRefused;
+    // A description that swallowed the output's text into its own (an open quote) has none.
+    if (!pad || gst_pad_is_linked(pad)) {
+        if (pad)
+            gst_object_unref(pad);
+        return ErrorCode::InvalidValue;
     }
-    auto link = std::make_shared<OutputLink>();
-    link->bin = bin;
-    link->target = GST_PAD(gst_object_ref(target));
-    bool awaited = false;
-    forEachElement(GST_BIN(bin), false, [&](GstElement* element) {
-        if (hasOutputTemplate(element, GST_PAD_SOMETIMES)) {
-            g_signal_connect_data(element, "pad-added", G_CALLBACK(&OutputLink::onPadAdded),
-                                  new std::shared_ptr<OutputLink>(link), &OutputLink::release, GConnectFlags(0));
-            awaited = true;
-        }
-        return true;
-    });
-    return awaited ? ErrorCode::None : ErrorCode::InvalidValue;
+    GstPad* ghost = gst_ghost_pad_new("src", pad);
+    gst_object_unref(pad);
+    gst_element_add_pad(bin, ghost);
+    return gst_pad_link(ghost, target) == GST_PAD_LINK_OK ? ErrorCode::None : ErrorCode::FeatureRefused;
 }
 
 } // namespace qon

@@ -24,9 +24,8 @@ struct FrameShape {
 // Caps of `media` (video/x-raw, image/jpeg) at the shape, with `format` when given.
 GstCaps* shapedCaps(const char* media, const char* format, const FrameShape& shape);
 
-// The part of the pipeline that makes the frames, as a bin with one output that
-// linkSourceOutput() connects. `bin` is a full reference; nullptr with `code` and `detail`
-// when there is none.
+// The part of the pipeline that makes the frames, as a bin whose output linkSourceOutput()
+// connects. `bin` is a full reference, or nullptr with the refusal's `code` and `detail`.
 struct SourceBin {
     GstElement* bin = nullptr;
     ErrorCode code = ErrorCode::None;
@@ -35,17 +34,16 @@ struct SourceBin {
 
 // A source in gst-launch syntax. A description is configuration, not a program: one that does
 // not parse, names an element this machine lacks, holds a sink of its own or an element
-// without outputs (which could only end the stream somewhere else, such as in a file), or
-// leaves an input unfed is refused with code 4. The parsed elements are checked, not the text.
+// without outputs (which could only end the stream somewhere else, such as in a file), or has
+// no source element is refused with code 4. The parsed elements are checked, not the text.
 SourceBin describedSource(const std::string& description);
 // The V4L2 camera at `devicePath`, or with an empty path the first camera that the device
 // monitor finds (5 when there is none). The camera gives the shape raw or as JPEG, which is
 // decoded; it is never scaled.
 SourceBin cameraSource(const std::string& devicePath, const FrameShape& shape);
 
-// Connects the bin's output to `target` now, or when the output appears (decoders, network
-// sources): None, 13 when the output's format cannot go to `target`, 4 when the bin has no
-// output at all.
+// Connects the bin's output to `target`: None, 13 when the output's format cannot go to
+// `target`, 4 when the description left no output to connect.
 ErrorCode linkSourceOutput(GstElement* bin, GstPad* target);
 
 } // namespace qon
