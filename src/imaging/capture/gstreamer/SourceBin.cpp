@@ -42,10 +42,21 @@ void forEachElement(GstBin* bin, const std::function<bool(GstElement*)>& visit)
     gst_iterator_free(it);
 }
 
-// Whether one of the '/'-separated words of the element's class is "Sink" (Sink/File,
-// Sink/Network, Generic/Bin/Sink...).
-bool isSink(GstElement* element)
+bool hasPadTemplate(GstElement* element, GstPadDirection direction)
 {
+    for (const GList* t = gst_element_class_get_pad_template_list(GST_ELEMENT_GET_CLASS(element)); t; t = t->next)
+        if (GST_PAD_TEMPLATE_DIRECTION(static_cast<const GstPadTemplate*>(t->data)) == direction)
+            return true;
+    return false;
+}
+
+// Whether the element's class makes it an end of the stream: one of the '/'-separated words of
+// its class name is "Sink" (Sink/File, Generic/Bin/Sink...), or it has no output pads at all
+// (splitmuxsink, whose class says Generic/Bin/Muxer, and souphttpclientsink, Generic).
+bool endsTheStream(GstElement* element)
+{
+    if (!hasPadTemplate(element, GST_PAD_SRC))
+        return true;
     const char* klass = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
     std::string_view rest = klass ? klass : "";
     while (!rest.empty()) {
@@ -54,14 +65,6 @@ bool isSink(GstElement* element)
             return true;
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     }
-    return false;
-}
-
-bool hasPadTemplate(GstElement* element, GstPadDirection direction)
-{
-    for (const GList* t = gst_element_class_get_pad_template_list(GST_ELEMENT_GET_CLASS(element)); t; t = t->next)
-        if (GST_PAD_TEMPLATE_DIRECTION(static_cast<const GstPadTemplate*>(t->data)) == direction)
-            return true;
     return false;
 }
 
@@ -74,10 +77,8 @@ std::string refusal(GstBin* bin)
         // A plain bin of the description's ( ... ) only holds elements, which are checked.
         if (G_OBJECT_TYPE(element) == GST_TYPE_BIN)
             return true;
-        if (isSink(element))
-            why = std::string("the pipeline has a sink of its own: ") + GST_ELEMENT_NAME(element);
-        else if (!hasPadTemplate(element, GST_PAD_SRC))
-            why = std::string("the pipeline has an element without outputs: ") + GST_ELEMENT_NAME(element);
+        if (endsTheStream(element))
+            why = std::string("the pipeline ends in a sink of its own: ") + GST_ELEMENT_NAME(element);
         makesData = makesData || !hasPadTemplate(element, GST_PAD_SINK);
         return why.empty();
     });

@@ -33,9 +33,10 @@ struct SourceBin {
 };
 
 // A source in gst-launch syntax. A description is configuration, not a program: one that does
-// not parse, names an element this machine lacks, holds a sink of its own or an element
-// without outputs (which could only end the stream somewhere else, such as in a file), or has
-// no source element is refused with code 4. The parsed elements are checked, not the text.
+// not parse, names an element this machine lacks, holds a sink of its own (by its class: a
+// Sink, or an element without outputs, which can only end the stream somewhere else, such as
+// in a file), or has no source element is refused with code 4. The parsed elements are
+// checked, not the text.
 SourceBin describedSource(const std::string& description);
 // The V4L2 camera at `devicePath`, or with an empty path the first camera that the device
 // monitor finds (5 when there is none). The camera gives the shape raw or as JPEG, which is
