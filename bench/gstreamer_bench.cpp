@@ -2,11 +2,13 @@
 //
 // GStreamerCaptureCycle: one Grab cycle (the Grab command through the real capture control,
 // the frame into the window's image, ShowImage and the paint it causes, at Full) on a
-// videotestsrc that is not live, so the next frame is always ready; beside it, in the same
-// iterations, the display update alone and one memcpy of the frame. Counters (medians, in ms):
-// cycle, display, memcpy; x_memcpy is (cycle - display) / memcpy, target <= 2.5. The source's
-// drawing and conversion run in GStreamer's streaming thread; the grab's own work is taking
-// the frame from the sink and copying it into the image once.
+// 1920 x 1080 videotestsrc that is not live, so the next frame is always ready; beside it, in
+// the same iterations, the display update alone and one memcpy of the frame. Counters
+// (medians, in ms): cycle, display, memcpy; x_memcpy is (cycle - display) / memcpy, target
+// <= 2.5 for RGB8. The source's drawing and conversion run in GStreamer's streaming thread;
+// the grab's own work is taking the frame from the sink and copying it into the image once.
+// Mono8 is shown beside it: its memcpy is a third of RGB8's, so the fixed cost of handing a
+// frame over from the streaming thread (about 0.1 ms) weighs three times as much.
 //
 // GStreamerFreerun: 100 free-run ticks from a live videotestsrc at 30 frames per second,
 // 640 x 480 RGB8: fps is the rate of new frames shown (target 20: one every 50 ms tick),
