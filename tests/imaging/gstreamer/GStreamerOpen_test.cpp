@@ -44,6 +44,43 @@ private:
     int port_ = 0;
 };
 
+// A TCP port on 127.0.0.1 whose listen queue is full: the system drops further connection
+// requests, so a client's connect hangs (retrying) until the port closes.
+class FullPort {
+public:
+    FullPort()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 0) != 0
+            || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        // A queue of one, taken by this connection, which is never accepted.
+        filler_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(filler_, reinterpret_cast<sockaddr*>(&address), length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~FullPort() { close(); }
+    int port() const { return port_; }
+    // From now on connection attempts are refused: a hanging one ends at its next retry.
+    void close()
+    {
+        if (filler_ >= 0)
+            ::close(filler_);
+        if (listener_ >= 0)
+            ::close(listener_);
+        filler_ = listener_ = -1;
+    }
+
+private:
+    int listener_ = -1;
+    int filler_ = -1;
+    int port_ = 0;
+};
+
 // A port of 127.0.0.1 with nothing listening on it.
 int closedPort()
 {
@@ -167,6 +204,34 @@ TEST(GStreamerOpen, ANetworkSourceThatDoesNotAnswerFailsWithinTheTimeout)
 
     // And a source that works opens after both.
     EXPECT_EQ(s.openPipeline(mono64, "videotestsrc"), ErrorCode::None);
+    EXPECT_EQ(s.grab(), ErrorCode::None);
+}
+
+TEST(GStreamerOpen, ASourceThatHangsWhileStartingHoldsNeitherOpenNorClosePastTheTimeout)
+{
+    // tcpclientsrc connects while it starts, and its connect hangs on a full listen queue.
+    FullPort full;
+    ASSERT_NE(full.port(), 0);
+    GStreamerSession s;
+    const std::string hanging = "tcpclientsrc host=127.0.0.1 port=" + std::to_string(full.port()) + " ! decodebin";
+    auto start = Clock::now();
+    EXPECT_EQ(s.openPipeline(mono64 + "\nTimeoutMs=400", hanging), ErrorCode::Timeout) << s.camera.errorDetail();
+    // Generous: these only catch a call that waits for the hanging source.
+    EXPECT_LT(Clock::now() - start, 1500ms);
+    // Its release waits behind the start; opening meanwhile waits TimeoutMs for it, then says
+    // the source is still held.
+    start = Clock::now();
+    EXPECT_EQ(s.openPipeline(mono64 + "\nTimeoutMs=400", "videotestsrc"), ErrorCode::DeviceBusy);
+    EXPECT_LT(Clock::now() - start, 1500ms);
+    EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::None);
+
+    // Once the connect has failed, the release ends and sources open again.
+    full.close();
+    ErrorCode reopened = ErrorCode::DeviceBusy;
+    const auto giveUp = Clock::now() + 30s;
+    while (reopened == ErrorCode::DeviceBusy && Clock::now() < giveUp)
+        reopened = s.openPipeline(mono64 + "\nTimeoutMs=400", "videotestsrc");
+    EXPECT_EQ(reopened, ErrorCode::None);
     EXPECT_EQ(s.grab(), ErrorCode::None);
 }
 
