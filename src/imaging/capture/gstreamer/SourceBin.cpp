@@ -152,12 +152,17 @@ SourceBin cameraSource(const std::string& devicePath, const FrameShape& shape)
     GstElement* camera = cameraElement(devicePath, detail);
     if (!camera)
         return refused(ErrorCode::DeviceNotFound, detail);
+    return cameraBin(camera, shape);
+}
+
+SourceBin cameraBin(GstElement* camera, const FrameShape& shape)
+{
     GError* error = nullptr;
     GstElement* bin = gst_parse_bin_from_description_full(
         (std::string("capsfilter name=shape ! decodebin ! identity name=") + outputName).c_str(), FALSE, nullptr,
         GST_PARSE_FLAG_FATAL_ERRORS, &error);
     if (!bin) {
-        detail = std::string("GStreamer cannot decode camera frames here: ") + (error ? error->message : "");
+        std::string detail = std::string("GStreamer cannot decode camera frames here: ") + (error ? error->message : "");
         g_clear_error(&error);
         gst_object_unref(gst_object_ref_sink(camera));
         return refused(ErrorCode::DeviceNotFound, detail);

@@ -42,6 +42,8 @@ SourceBin describedSource(const std::string& description);
 // monitor finds (5 when there is none). The camera gives the shape raw or as JPEG, which is
 // decoded; it is never scaled.
 SourceBin cameraSource(const std::string& devicePath, const FrameShape& shape);
+// The same around a camera element already made (a floating reference, which it takes over).
+SourceBin cameraBin(GstElement* camera, const FrameShape& shape);
 
 // Connects the bin's output to `target`: None, 13 when the output's format cannot go to
 // `target`, 4 when the description left no output to connect.
