@@ -1,7 +1,8 @@
-// Saving a frame: SaveImage of the real file writer to a BMP file in a temporary folder,
-// against a plain write() plus fsync() of the same number of bytes to a new file in the same
-// folder, alternating in the same iterations. The writer saves atomically (a temporary file
-// synced and renamed), so the plain write pays for the sync too.
+// Saving a frame: SaveImage of the real file writer to a file in a temporary folder, against a
+// plain write() plus fsync() of the same number of bytes to a new file in the same folder,
+// alternating in the same iterations. The writer saves atomically (a temporary file synced and
+// renamed), so the plain write pays for the sync too. SaveBmp: Mono8 and RGB8 frames as BMP
+// files; SaveTiff: a Mono16 frame as a 16-bit grey TIFF file.
 //
 // Counters: save_MBps, plain_MBps (medians of the iterations), and x_plain = save_MBps /
 // plain_MBps, target >= 0.5.
@@ -43,23 +44,33 @@ bool plainWrite(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return ::close(fd) == 0 && ok;
 }
 
-void SaveBmp(benchmark::State& state)
+// A frame of varied samples within the format's significant bits.
+qon::QonImage frameOf(qon::PixelFormat format, int width, int height)
 {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
     qon::QonImage frame;
-    frame.allocate(state.range(2) ? qon::PixelFormat::RGB8 : qon::PixelFormat::Mono8, width, height);
-    for (std::size_t i = 0; i < frame.sizeBytes(); ++i)
-        frame.data()[i] = static_cast<std::uint8_t>(i * 7 + i / 4099);
+    frame.allocate(format, width, height);
+    const qon::PixelFormatFacts& f = qon::facts(format);
+    const std::size_t samples = frame.sizeBytes() / static_cast<std::size_t>(f.sampleBytes);
+    for (std::size_t i = 0; i < samples; ++i) {
+        const auto sample = static_cast<std::uint32_t>((i * 7 + i / 4099) & ((1u << f.bits) - 1));
+        if (f.sampleBytes == 1)
+            frame.data()[i] = static_cast<std::uint8_t>(sample);
+        else
+            reinterpret_cast<std::uint16_t*>(frame.data())[i] = static_cast<std::uint16_t>(sample);
+    }
     frame.markUpdated();
+    return frame;
+}
 
+void saveAgainstPlainWrite(benchmark::State& state, const qon::QonImage& frame, const QString& name)
+{
     QTemporaryDir dir;
-    const QString bmp = dir.filePath(QStringLiteral("frame.bmp"));
+    const QString file = dir.filePath(name);
     const std::string plain = dir.filePath(QStringLiteral("plain.bin")).toStdString();
     qon::QonFileAccess writer;
-    writer.FileName(bmp.toStdString());
+    writer.FileName(file.toStdString());
     writer.SaveImage(frame);
-    const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(QFileInfo(bmp).size()), 0x5A);
+    const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(QFileInfo(file).size()), 0x5A);
 
     std::vector<double> saves, plains;
     for (auto _ : state) {
@@ -83,6 +94,21 @@ void SaveBmp(benchmark::State& state)
     state.counters["x_plain"] = saveMBps / plainMBps;
 }
 
+void SaveBmp(benchmark::State& state)
+{
+    const qon::PixelFormat format = state.range(2) ? qon::PixelFormat::RGB8 : qon::PixelFormat::Mono8;
+    saveAgainstPlainWrite(state, frameOf(format, static_cast<int>(state.range(0)), static_cast<int>(state.range(1))),
+                          QStringLiteral("frame.bmp"));
+}
+
+void SaveTiff(benchmark::State& state)
+{
+    saveAgainstPlainWrite(state,
+                          frameOf(qon::PixelFormat::Mono16, static_cast<int>(state.range(0)),
+                                  static_cast<int>(state.range(1))),
+                          QStringLiteral("frame.tif"));
+}
+
 } // namespace
 
 BENCHMARK(SaveBmp)
@@ -91,3 +117,4 @@ BENCHMARK(SaveBmp)
     ->Args({4096, 3072, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+BENCHMARK(SaveTiff)->ArgNames({"w", "h"})->Args({4096, 3072})->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -1,9 +1,9 @@
 #pragma once
 
-// The program's real main window on a simulated camera, for benchmarks: the real capture
-// control, display, stopwatch and file writer. Only the two things a person would do are
-// scripted: the configuration dialog answers with a file written here, and message boxes
-// are counted instead of waiting for OK.
+// The program's real main window on a simulated camera (or any camera a configuration
+// describes), for benchmarks: the real capture control, display, stopwatch and file writer.
+// Only the two things a person would do are scripted: the configuration dialog answers with a
+// file written here, and message boxes are counted instead of waiting for OK.
 
 #include "dialogs/IVideoConfFileDialog.h"
 #include "imaging/IQonDisplayEx.h"
@@ -44,13 +44,12 @@ private:
 // `format` is "Mono8" or "RGB8"; `adjust` may replace parts (e.g. wrap the stopwatch).
 class SimulatedWindow {
 public:
+    // The window on the camera that `configuration` (the text of a configuration file) describes.
     template <class Adjust>
-    SimulatedWindow(int width, int height, const char* format, int frameTimeMs, Adjust adjust)
+    SimulatedWindow(const std::string& configuration, Adjust adjust)
     {
         const QString conf = dir_.filePath(QStringLiteral("bench.ini"));
-        std::ofstream(conf.toStdString()) << "[Device]\nBackend=Simulator\nWidth=" << width << "\nHeight=" << height
-                                          << "\nPixelFormat=" << format << "\n[Simulator]\nFrameTimeMs=" << frameTimeMs
-                                          << "\n";
+        std::ofstream(conf.toStdString()) << configuration;
         confDialog_ = std::make_unique<AnsweringConfDialog>(conf);
         frmMain::Parts parts = frmMain::realParts();
         parts.messages = std::make_unique<CountingMessageBoxes>(messagesShown);
@@ -61,6 +60,14 @@ public:
         window_ = std::make_unique<frmMain>(std::move(parts));
         window_->Form_Load();
         QCoreApplication::processEvents();
+    }
+    template <class Adjust>
+    SimulatedWindow(int width, int height, const char* format, int frameTimeMs, Adjust adjust)
+        : SimulatedWindow("[Device]\nBackend=Simulator\nWidth=" + std::to_string(width) + "\nHeight="
+                              + std::to_string(height) + "\nPixelFormat=" + format
+                              + "\n[Simulator]\nFrameTimeMs=" + std::to_string(frameTimeMs) + "\n",
+                          adjust)
+    {
     }
     SimulatedWindow(int width, int height, const char* format, int frameTimeMs)
         : SimulatedWindow(width, height, format, frameTimeMs, [](frmMain::Parts&) {})

@@ -1,6 +1,8 @@
 #include "imaging/BmpWriter.h"
 
 #include "imaging/ControlError.h"
+#include "imaging/FileChannels.h"
+#include "imaging/PixelConversion.h"
 #include "imaging/QonImage.h"
 
 #include <algorithm>
@@ -15,8 +17,6 @@ constexpr std::uint32_t infoHeaderBytes = 40;
 constexpr std::uint32_t greyPaletteBytes = 256 * 4;
 // 72 dots per inch, what viewers assume when no resolution is known.
 constexpr std::int32_t pixelsPerMetre = 2835;
-// Rows are gathered into blocks of about this size, so a frame takes a few writes.
-constexpr std::size_t blockBytes = 4u << 20;
 
 void put16(std::uint8_t*& out, std::uint16_t value)
 {
@@ -32,20 +32,22 @@ void put32(std::uint8_t*& out, std::uint32_t value)
     out += 4;
 }
 
-bool isMono(const QonImage& image)
+// Grey frames get the palette.
+bool isGrey(const QonImage& image)
 {
-    return image.pixelFormat() == PixelFormat::Mono8;
+    return fileChannels(image.pixelFormat()) == 1;
 }
 
-// One row in file order: the padding stays zero from the buffer's initialisation.
-void copyRow(const QonImage& image, int y, std::uint8_t* out)
+// One row of the 8-bit plane in file order: the padding stays zero from the buffer's
+// initialisation.
+void copyRow(const PixelPlane& plane, int y, std::uint8_t* out)
 {
-    const std::uint8_t* in = image.row(y);
-    if (isMono(image)) {
-        std::memcpy(out, in, image.stride());
+    const std::uint8_t* in = plane.row(y);
+    if (plane.channels == 1) {
+        std::memcpy(out, in, static_cast<std::size_t>(plane.width));
         return;
     }
-    for (std::int32_t x = 0; x < image.ImageWidth(); ++x, in += 3, out += 3) {
+    for (int x = 0; x < plane.width; ++x, in += 3, out += 3) {
         out[0] = in[2];
         out[1] = in[1];
         out[2] = in[0];
@@ -58,9 +60,10 @@ BmpLayout bmpLayout(const QonImage& image)
 {
     if (image.isEmpty() || !image.data())
         throw ControlError("the image has no pixels yet");
-    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(image.stride()) + 3) / 4 * 4;
+    const auto channels = static_cast<std::uint64_t>(fileChannels(image.pixelFormat()));
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(image.ImageWidth()) * channels + 3) / 4 * 4;
     const std::uint64_t pixelBytes = rowBytes * static_cast<std::uint64_t>(image.ImageHeight());
-    const std::uint64_t offBits = fileHeaderBytes + infoHeaderBytes + (isMono(image) ? greyPaletteBytes : 0);
+    const std::uint64_t offBits = fileHeaderBytes + infoHeaderBytes + (isGrey(image) ? greyPaletteBytes : 0);
     const std::uint64_t fileBytes = offBits + pixelBytes;
     if (fileBytes > std::numeric_limits<std::uint32_t>::max())
         throw ControlError("the image is too large for a BMP file");
@@ -84,14 +87,14 @@ std::vector<std::uint8_t> bmpHeaders(const QonImage& image)
     put32(out, static_cast<std::uint32_t>(image.ImageWidth()));
     put32(out, static_cast<std::uint32_t>(image.ImageHeight()));
     put16(out, 1);
-    put16(out, isMono(image) ? 8 : 24);
+    put16(out, isGrey(image) ? 8 : 24);
     put32(out, 0); // BI_RGB
     put32(out, layout.pixelBytes);
     put32(out, static_cast<std::uint32_t>(pixelsPerMetre));
     put32(out, static_cast<std::uint32_t>(pixelsPerMetre));
-    put32(out, isMono(image) ? 256 : 0);
+    put32(out, isGrey(image) ? 256 : 0);
     put32(out, 0);
-    if (isMono(image)) {
+    if (isGrey(image)) {
         for (int i = 0; i < 256; ++i) {
             const auto grey = static_cast<std::uint8_t>(i);
             *out++ = grey;
@@ -109,17 +112,18 @@ void writeBmp(const QonImage& image, const ByteSink& sink)
     const std::vector<std::uint8_t> headers = bmpHeaders(image);
     sink(headers.data(), headers.size());
 
+    const int width = image.ImageWidth();
     const int height = image.ImageHeight();
-    const std::size_t rowsPerBlock = std::max<std::size_t>(1, blockBytes / layout.rowBytes);
-    std::vector<std::uint8_t> block(std::min<std::size_t>(rowsPerBlock, static_cast<std::size_t>(height))
-                                        * layout.rowBytes,
-                                    0);
+    const int blockRows = rowsPerBlock(layout.rowBytes, height);
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(blockRows) * layout.rowBytes, 0);
+    std::vector<std::uint8_t> converted;
     // The file's first row is the image's last.
-    int y = height - 1;
-    while (y >= 0) {
+    for (int y1 = height; y1 > 0; y1 -= blockRows) {
+        const int y0 = std::max(0, y1 - blockRows);
+        const PixelPlane plane = eightBit(image, 0, y0, width, y1, converted);
         std::size_t filled = 0;
-        for (std::size_t r = 0; r < rowsPerBlock && y >= 0; ++r, --y, filled += layout.rowBytes)
-            copyRow(image, y, block.data() + filled);
+        for (int y = y1 - 1; y >= y0; --y, filled += layout.rowBytes)
+            copyRow(plane, y, block.data() + filled);
         sink(block.data(), filled);
     }
 }

@@ -1,20 +1,18 @@
 #pragma once
 
-#include <cstddef>
+#include "imaging/ByteSink.h"
+
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace qon {
 
 class QonImage;
 
-// Receives the file's bytes in order, in a few large blocks. Throws when it cannot write them.
-using ByteSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
-
-// A Windows bitmap: BITMAPFILEHEADER and BITMAPINFOHEADER, no compression, rows bottom-up and
-// padded to 4 bytes. Mono8 becomes 8 bits per pixel with a 256-entry grey palette, RGB8
-// 24 bits per pixel in the format's B, G, R order.
+// A Windows bitmap of what the view shows: BITMAPFILEHEADER and BITMAPINFOHEADER, no
+// compression, rows bottom-up and padded to 4 bytes. Every mono format becomes 8 bits per pixel
+// with a 256-entry grey palette (the samples' 8 most significant bits), Bayer and RGB formats
+// 24 bits per pixel in the format's B, G, R order (Bayer colour reconstructed).
 struct BmpLayout {
     std::uint32_t rowBytes;   // one padded row
     std::uint32_t pixelBytes; // biSizeImage

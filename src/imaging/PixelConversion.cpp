@@ -121,6 +121,18 @@ PixelPlane demosaicRegion(const QonImage& image, const PixelFormatFacts& f, cons
     return planeOver(storage.data(), rowBytes, 3, r, image);
 }
 
+// The samples of the rows [y0, y1) shifted to the full 16-bit range, one row after another.
+void widenInto(const QonImage& image, int y0, int y1, int shift, std::uint16_t* out)
+{
+    const int width = image.ImageWidth();
+    for (int y = y0; y < y1; ++y, out += width) {
+        const std::uint16_t* __restrict in = wideRow(image, y);
+        std::uint16_t* __restrict o = out;
+        for (int x = 0; x < width; ++x)
+            o[x] = static_cast<std::uint16_t>(in[x] << shift);
+    }
+}
+
 // The sample of a Bayer frame at (x, y), clamped to the frame, in 8 bits.
 template <class Sample>
 int sampleAt(const QonImage& image, int x, int y, int shift)
@@ -196,33 +208,37 @@ PixelPlane bayerCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1,
 
 WidePlane sixteenBit(const QonImage& image)
 {
+    return sixteenBit(image, 0, image.ImageHeight());
+}
+
+WidePlane sixteenBit(const QonImage& image, int y0, int y1)
+{
     const PixelFormatFacts& f = facts(image.pixelFormat());
     const int shift = 16 - f.bits;
     const int width = image.ImageWidth();
-    const int height = image.ImageHeight();
     WidePlane out;
     if (f.fileBits != 16)
         return out;
     out.width = width;
-    out.height = height;
-    cv::Mat scaled(height, width, CV_16UC1);
-    for (int y = 0; y < height; ++y) {
-        const std::uint16_t* __restrict in = wideRow(image, y);
-        auto* __restrict o = scaled.ptr<std::uint16_t>(y);
-        for (int x = 0; x < width; ++x)
-            o[x] = static_cast<std::uint16_t>(in[x] << shift);
-    }
+    out.height = y1 - y0;
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(out.height);
     switch (f.layout) {
     case ColourLayout::Mono:
     case ColourLayout::Rgb: // 8 bits: never wide
         out.channels = 1;
-        out.samples.assign(scaled.ptr<std::uint16_t>(0), scaled.ptr<std::uint16_t>(0) + scaled.total());
+        out.samples.resize(pixels);
+        widenInto(image, y0, y1, shift, out.samples.data());
         break;
     case ColourLayout::Bayer: {
+        const Region m = withMargin(image, {0, y0, width, y1});
+        cv::Mat scaled(m.height(), width, CV_16UC1);
+        widenInto(image, m.y0, m.y1, shift, scaled.ptr<std::uint16_t>(0));
+        cv::Mat rgb;
+        cv::cvtColor(scaled, rgb, demosaicCode(mosaicFrom(f.mosaic, 0, m.y0)));
         out.channels = 3;
-        out.samples.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-        cv::Mat rgb(height, width, CV_16UC3, out.samples.data());
-        cv::cvtColor(scaled, rgb, demosaicCode(f.mosaic));
+        out.samples.resize(pixels * 3);
+        const auto* first = rgb.ptr<std::uint16_t>(y0 - m.y0);
+        std::copy(first, first + pixels * 3, out.samples.begin());
         break;
     }
     }

@@ -34,5 +34,8 @@ struct WidePlane {
     int width = 0, height = 0;
 };
 WidePlane sixteenBit(const QonImage& image);
+// The rows [y0, y1) of the same (a mosaic still reconstructed from the rows around them), so
+// that a file can be written a block of rows at a time.
+WidePlane sixteenBit(const QonImage& image, int y0, int y1);
 
 } // namespace qon

@@ -24,6 +24,13 @@ QProcessEnvironment environmentWith(const QString& display)
         env.remove(QStringLiteral("DISPLAY"));
     else
         env.insert(QStringLiteral("DISPLAY"), display);
+    // In the sanitized build: the X keyboard library hands strndup a buffer without a final
+    // NUL, within its bounds, which the strict string check reports though nothing is overrun.
+    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asan.isEmpty()) {
+        asan.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+    }
     return env;
 }
 

@@ -1,6 +1,7 @@
 #include "imaging/QonFileAccess.h"
 
 #include "imaging/ControlError.h"
+#include "imaging/PixelConversion.h"
 #include "imaging/QonImage.h"
 #include "support/FileSizeLimit.h"
 #include "support/SmallTmpfs.h"
@@ -26,19 +27,37 @@ using qon::QonImage;
 using qon::test::FileSizeLimit;
 using qon::test::SmallTmpfs;
 
-// A captured frame of distinct, non-repeating bytes, so a shifted row or a swapped channel shows.
+// A captured frame of distinct, non-repeating samples within the format's significant bits, so
+// a shifted row or a swapped channel shows.
 QonImage noise(PixelFormat format, int width, int height)
 {
     QonImage image;
     image.allocate(format, width, height);
+    const qon::PixelFormatFacts& f = qon::facts(format);
+    const std::uint32_t top = (1u << f.bits) - 1;
+    const std::size_t samples = image.sizeBytes() / static_cast<std::size_t>(f.sampleBytes);
     std::uint32_t state = 12345;
-    for (std::size_t i = 0; i < image.sizeBytes(); ++i) {
+    for (std::size_t i = 0; i < samples; ++i) {
         state = state * 1103515245u + 12345u;
-        image.data()[i] = static_cast<std::uint8_t>(state >> 16);
+        const std::uint32_t sample = (state >> 8) & top;
+        if (f.sampleBytes == 1)
+            image.data()[i] = static_cast<std::uint8_t>(sample);
+        else
+            reinterpret_cast<std::uint16_t*>(image.data())[i] = static_cast<std::uint16_t>(sample);
     }
     image.markUpdated();
     return image;
 }
+
+// What the view shows of the whole frame, converted in one piece.
+struct View {
+    explicit View(const QonImage& image)
+        : plane(qon::eightBit(image, 0, 0, image.ImageWidth(), image.ImageHeight(), storage))
+    {
+    }
+    std::vector<std::uint8_t> storage;
+    qon::PixelPlane plane;
+};
 
 QByteArray readAll(const QString& path)
 {
@@ -61,15 +80,39 @@ void save(const QString& path, const QonImage& image)
     access.SaveImage(image);
 }
 
-// Our rows against an independent reader's, byte for byte in the frame's own order.
-void expectSamePixels(const QImage& read, const QonImage& image, const std::string& what)
+// The rows of the view against an independent reader's, byte for byte, grey or R, G, B.
+void expectSamePixels(const QImage& read, const qon::PixelPlane& view, const std::string& what)
 {
-    ASSERT_EQ(read.size(), QSize(image.ImageWidth(), image.ImageHeight())) << what;
-    const bool mono = image.pixelFormat() == PixelFormat::Mono8;
-    const QImage same = read.convertToFormat(mono ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    ASSERT_EQ(read.size(), QSize(view.width, view.height)) << what;
+    const bool grey = view.channels == 1;
+    const QImage same = read.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     int differingRows = 0;
-    for (int y = 0; y < image.ImageHeight(); ++y)
-        differingRows += std::memcmp(same.constScanLine(y), image.row(y), image.stride()) != 0;
+    const auto rowBytes = static_cast<std::size_t>(view.width * view.channels);
+    for (int y = 0; y < view.height; ++y)
+        differingRows += std::memcmp(same.constScanLine(y), view.row(y), rowBytes) != 0;
+    EXPECT_EQ(differingRows, 0) << what;
+}
+
+// The same for a 16-bit file: grey, or R, G, B read as RGBX64 with the X at its maximum.
+void expectSameWidePixels(const QImage& read, const qon::WidePlane& wide, const std::string& what)
+{
+    ASSERT_EQ(read.size(), QSize(wide.width, wide.height)) << what;
+    const bool grey = wide.channels == 1;
+    EXPECT_EQ(read.format(), grey ? QImage::Format_Grayscale16 : QImage::Format_RGBX64) << what;
+    const QImage same = read.convertToFormat(grey ? QImage::Format_Grayscale16 : QImage::Format_RGBX64);
+    const std::size_t rowSamples = static_cast<std::size_t>(wide.width * wide.channels);
+    int differingRows = 0;
+    for (int y = 0; y < wide.height; ++y) {
+        const std::uint16_t* expected = wide.samples.data() + rowSamples * static_cast<std::size_t>(y);
+        const auto* row = reinterpret_cast<const std::uint16_t*>(same.constScanLine(y));
+        bool equal = true;
+        for (int x = 0; x < wide.width && equal; ++x) {
+            for (int c = 0; c < wide.channels; ++c)
+                equal = equal && row[(grey ? 1 : 4) * x + c] == expected[wide.channels * x + c];
+            equal = equal && (grey || row[4 * x + 3] == 0xFFFF);
+        }
+        differingRows += !equal;
+    }
     EXPECT_EQ(differingRows, 0) << what;
 }
 
@@ -81,7 +124,8 @@ protected:
 };
 
 // Odd widths need row padding (5 -> 8 and 15 -> 16 bytes); the large frames span several
-// write blocks, the last one partly filled.
+// write blocks, the last one partly filled, each converted on its own: deep mono by its
+// significant bits, Bayer colour reconstructed as in one piece.
 TEST_F(FileAccess, BmpHeadersPaletteAndPixelsRoundTripExactly)
 {
     struct Case {
@@ -90,10 +134,15 @@ TEST_F(FileAccess, BmpHeadersPaletteAndPixelsRoundTripExactly)
         int height;
     };
     for (const Case& c : {Case{PixelFormat::Mono8, 5, 3}, Case{PixelFormat::RGB8, 5, 3},
-                          Case{PixelFormat::Mono8, 4099, 1100}, Case{PixelFormat::RGB8, 2001, 1500}}) {
-        const bool mono = c.format == PixelFormat::Mono8;
-        const std::string what = (mono ? "Mono8 " : "RGB8 ") + std::to_string(c.width) + "x" + std::to_string(c.height);
+                          Case{PixelFormat::Mono12, 5, 3}, Case{PixelFormat::BayerGB8, 5, 3},
+                          Case{PixelFormat::Mono8, 4099, 1100},
+                          Case{PixelFormat::RGB8, 2001, 1500}, Case{PixelFormat::Mono16, 4099, 1100},
+                          Case{PixelFormat::BayerRG12, 2001, 1500}, Case{PixelFormat::BGR8, 2001, 1500}}) {
+        const bool mono = qon::facts(c.format).layout == qon::ColourLayout::Mono;
+        const std::string what = std::string(qon::nameOf(c.format)) + " " + std::to_string(c.width) + "x"
+                                 + std::to_string(c.height);
         const QonImage image = noise(c.format, c.width, c.height);
+        const View view(image);
         const QString file = path("frame.bmp");
         save(file, image);
         const QByteArray bytes = readAll(file);
@@ -125,7 +174,7 @@ TEST_F(FileAccess, BmpHeadersPaletteAndPixelsRoundTripExactly)
         int wrongRows = 0;
         for (int y = 0; y < c.height; ++y) {
             const char* fileRow = bytes.constData() + offBits + rowBytes * (c.height - 1 - y);
-            const std::uint8_t* row = image.row(y);
+            const std::uint8_t* row = view.plane.row(y);
             bool same = true;
             for (int x = 0; x < c.width && same; ++x) {
                 for (int k = 0; k < bpp; ++k)
@@ -140,36 +189,58 @@ TEST_F(FileAccess, BmpHeadersPaletteAndPixelsRoundTripExactly)
         const QImage read(file);
         EXPECT_EQ(read.depth(), mono ? 8 : 32) << what; // Qt reads 24-bit BMPs as 32-bit
         EXPECT_EQ(read.isGrayscale(), mono) << what;
-        expectSamePixels(read, image, what);
+        expectSamePixels(read, view.plane, what);
     }
 }
 
+// Formats other than .png and .tif get what the view shows of deep and Bayer frames too.
 TEST_F(FileAccess, TheExtensionChoosesTheFormat)
 {
-    const QonImage mono = noise(PixelFormat::Mono8, 7, 5);
-    const QonImage rgb = noise(PixelFormat::RGB8, 7, 5);
     struct Case {
         const char* name;
         QByteArray magic;
         bool lossless;
+        bool fullDepth;
     };
-    std::vector<Case> cases{{"upper.BMP", "BM", true}, {"noext", "BM", true}, {"raw.xyz", "BM", true},
-                            {"shot.png", "\x89PNG", true}};
+    std::vector<Case> cases{{"upper.BMP", "BM", true, false}, {"noext", "BM", true, false},
+                            {"raw.xyz", "BM", true, false}, {"shot.png", "\x89PNG", true, true},
+                            {"shot.PPM", "P6", true, false}, {"shot.tif", "II*", true, true},
+                            {"shot.TIFF", "II*", true, true}};
     if (QImageWriter::supportedImageFormats().contains("jpg"))
-        cases.push_back({"shot.jpg", "\xFF\xD8\xFF", false});
-    if (QImageWriter::supportedImageFormats().contains("tif"))
-        cases.push_back({"shot.tif", "II*", true});
+        cases.push_back({"shot.jpg", "\xFF\xD8\xFF", false, false});
     for (const Case& c : cases) {
-        for (const QonImage* image : {&mono, &rgb}) {
-            const std::string what = std::string(c.name) + (image == &mono ? " Mono8" : " RGB8");
-            save(path(c.name), *image);
+        for (PixelFormat format :
+             {PixelFormat::Mono8, PixelFormat::RGB8, PixelFormat::Mono12, PixelFormat::BayerGR12}) {
+            const std::string what = std::string(c.name) + " " + std::string(qon::nameOf(format));
+            const QonImage image = noise(format, 7, 5);
+            save(path(c.name), image);
             EXPECT_TRUE(readAll(path(c.name)).startsWith(c.magic)) << what;
             const QImage read(path(c.name), QFileInfo(path(c.name)).suffix().isEmpty() ? "bmp" : nullptr);
-            if (c.lossless)
-                expectSamePixels(read, *image, what);
+            // Full-depth files of deep frames are read back in SavedFormats_test.
+            if (c.lossless && !(c.fullDepth && qon::facts(format).fileBits == 16))
+                expectSamePixels(read, View(image).plane, what);
             else
                 EXPECT_EQ(read.size(), QSize(7, 5)) << what;
         }
+    }
+}
+
+// Large frames take several write blocks and many strips. Each block is converted on its own
+// (a mosaic from the rows around it too, blocks starting on odd and even rows) and must give
+// what the frame converted in one piece gives.
+TEST_F(FileAccess, TiffBlocksHoldTheFrameAsConvertedInOnePiece)
+{
+    for (PixelFormat format : {PixelFormat::Mono8, PixelFormat::RGB8, PixelFormat::BayerGB8, PixelFormat::Mono12,
+                               PixelFormat::BayerRG12, PixelFormat::BayerBG16}) {
+        const std::string what(qon::nameOf(format));
+        const QonImage image = noise(format, 2001, 1500);
+        const QString file = path("frame.tif");
+        save(file, image);
+        const QImage read(file);
+        if (qon::facts(format).fileBits == 16)
+            expectSameWidePixels(read, qon::sixteenBit(image), what);
+        else
+            expectSamePixels(read, View(image).plane, what);
     }
 }
 
@@ -235,13 +306,22 @@ std::vector<OutOfRoomCase> outOfRoomCases()
     std::vector<OutOfRoomCase> cases;
     cases.push_back({"small.bmp", noise(PixelFormat::Mono8, 64, 48)});
     cases.push_back({"large.bmp", noise(PixelFormat::RGB8, 640, 480)});
+    // Converted to 8 bits block by block.
+    cases.push_back({"large-mono12.bmp", noise(PixelFormat::Mono12, 640, 480)});
+    cases.push_back({"large-bayer12.bmp", noise(PixelFormat::BayerBG12, 640, 480)});
+    // TIFF files come from our own writer, the others from Qt's.
     for (const char* suffix : {"png", "tif", "jpg"}) {
-        if (!QImageWriter::supportedImageFormats().contains(suffix))
+        if (std::strcmp(suffix, "tif") != 0 && !QImageWriter::supportedImageFormats().contains(suffix))
             continue;
         // JPEG packs noise into fewer bytes.
         const bool jpeg = std::strcmp(suffix, "jpg") == 0;
         cases.push_back({std::string("small.") + suffix, noise(PixelFormat::RGB8, jpeg ? 96 : 64, jpeg ? 72 : 48)});
         cases.push_back({std::string("large.") + suffix, noise(PixelFormat::RGB8, 640, 480)});
+        if (jpeg)
+            continue;
+        // 16-bit grey and 48-bit colour.
+        cases.push_back({std::string("large-mono16.") + suffix, noise(PixelFormat::Mono16, 640, 480)});
+        cases.push_back({std::string("large-bayer12.") + suffix, noise(PixelFormat::BayerGR12, 640, 480)});
     }
     return cases;
 }

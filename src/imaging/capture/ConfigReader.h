@@ -11,6 +11,17 @@
 
 namespace qon {
 
+// A number as the configuration writes it: its value and how many decimal places it gives
+// ("2.50": 2, "25e-1": 1, "2500": 0), which is the precision a device must take it to.
+struct Decimal {
+    double value = 0;
+    int places = 0;
+
+    // True when `actual` is this number to its written precision (within half a unit of its
+    // last place).
+    bool matches(double actual) const;
+};
+
 // Reads typed values from an IniFile. The first missing or invalid value is remembered, so a
 // back end reads all its keys and then checks error() once.
 class ConfigReader {
@@ -20,8 +31,8 @@ public:
     // An integer in [min, max]; a missing key gives `fallback`, or an error when there is none.
     std::int64_t integer(std::string_view section, std::string_view key, std::int64_t min, std::int64_t max,
                          std::optional<std::int64_t> fallback = std::nullopt);
-    // Optional number: nullopt when the key is missing or empty.
-    std::optional<double> optionalNumber(std::string_view section, std::string_view key, double min, double max);
+    // Optional decimal number in [min, max]: nullopt when the key is missing or empty.
+    std::optional<Decimal> optionalDecimal(std::string_view section, std::string_view key, double min, double max);
     // Text; a missing or empty key gives `fallback`, or an error when there is none.
     std::string text(std::string_view section, std::string_view key,
                      std::optional<std::string> fallback = std::nullopt);

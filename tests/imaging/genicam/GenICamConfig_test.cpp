@@ -2,15 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace {
 
-TEST(GenICamConfig, AddressesAreDottedIpv4Only)
+TEST(GenICamConfig, AddressesAreDottedIpv4ThatACameraCanHave)
 {
-    for (const char* good : {"127.0.0.1", "0.0.0.0", "255.255.255.255", "192.168.1.20", "10.0.0.010"})
-        EXPECT_TRUE(qon::isIpv4Address(good)) << good;
+    for (const auto& [text, address] : {std::pair{"127.0.0.1", "127.0.0.1"}, {"192.168.1.20", "192.168.1.20"},
+                                        {"10.0.0.010", "10.0.0.10"}, {"1.0.0.0", "1.0.0.0"},
+                                        {"223.255.255.255", "223.255.255.255"}})
+        EXPECT_EQ(qon::cameraAddress(text), std::optional<std::string>(address)) << text;
     for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1.2.3.4 ", " 1.2.3.4", "1..2.3", "a.b.c.d",
-                            "1.2.3.-4", "1.2.3.+4", "0001.2.3.4", "::1", "camera.local"})
-        EXPECT_FALSE(qon::isIpv4Address(bad)) << bad;
+                            "1.2.3.-4", "1.2.3.+4", "0001.2.3.4", "::1", "camera.local",
+                            // unspecified, this network, multicast, reserved, broadcast
+                            "0.0.0.0", "0.1.2.3", "224.0.0.1", "239.255.255.250", "240.0.0.1", "255.255.255.255"})
+        EXPECT_FALSE(qon::cameraAddress(bad)) << bad;
+}
+
+TEST(GenICamConfig, DecimalsKeepTheirWrittenPrecision)
+{
+    struct Case {
+        const char* text;
+        int places;
+        double taken;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"2.5", 1, 2.5, true},       {"2.5", 1, 2.0, false},        {"2.5", 1, 2.54, true},
+        {"2", 0, 2.0, true},         {"2.0", 1, 2.0, true},         {"30", 0, 30.0003, true},
+        {"30.00", 2, 30.0003, true}, {"30.0000", 4, 30.0003, false}, {"2500.5", 1, 2500.0, false},
+        {"25e-1", 1, 2.5, true},     {"2.5e3", 0, 2500.4, true},    {"-3", 0, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        qon::IniFile ini;
+        ASSERT_EQ(qon::IniFile::parse(std::string("[GenICam]\nGain=") + c.text + "\n", ini), qon::ErrorCode::None);
+        qon::ConfigReader reader(ini);
+        const auto gain = qon::GenICamConfig::read(reader).gain;
+        ASSERT_TRUE(gain) << c.text;
+        EXPECT_EQ(gain->places, c.places) << c.text;
+        EXPECT_EQ(gain->matches(c.taken), c.matches) << c.text << " read back as " << c.taken;
+    }
 }
 
 TEST(GenICamConfig, DefaultsAndReadValues)
@@ -37,9 +70,9 @@ TEST(GenICamConfig, DefaultsAndReadValues)
     EXPECT_EQ(c.offsetX, 16);
     EXPECT_EQ(c.offsetY, 8);
     EXPECT_EQ(c.camera, "Fake_1");
-    EXPECT_DOUBLE_EQ(*c.exposureUs, 2500.5);
-    EXPECT_DOUBLE_EQ(*c.gain, 1.5);
-    EXPECT_DOUBLE_EQ(*c.frameRate, 30.0);
+    EXPECT_DOUBLE_EQ(c.exposureUs->value, 2500.5);
+    EXPECT_DOUBLE_EQ(c.gain->value, 1.5);
+    EXPECT_DOUBLE_EQ(c.frameRate->value, 30.0);
     EXPECT_EQ(c.externalTriggerSource, "Line1");
 }
 

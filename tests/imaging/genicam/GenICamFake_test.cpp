@@ -4,6 +4,7 @@
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "imaging/capture/genicam/GenICamCamera.h"
 #include "GenICamSession.h"
+#include "LoopbackOnly.h"
 
 #include <arv.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,10 +27,12 @@ class GenICamFake : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // Opening by id then never waits for network or USB discovery.
+        // A Fake_ id never reaches them; an id of no camera ("NoSuchCamera") would search the
+        // network and USB for seconds.
         arv_disable_interface("GigEVision");
         arv_disable_interface("USB3Vision");
     }
+    void SetUp() override { ASSERT_TRUE(qon::test::onlyLoopbackIsUp()) << qon::test::loopbackOnlyHint; }
 
     static std::string fakeIni(const std::string& format = "Mono8", const std::string& extra = "")
     {
@@ -50,6 +57,56 @@ TEST_F(GenICamFake, OpensByIdWithTriggerModesAndGrabsTheFakesRampInMono8)
     }
 }
 
+// The library's discovery broadcasts on every interface of the machine. Opening a fake camera
+// must never start one, even with the GigE Vision interface on: a listener on the GigE Vision
+// control port of this test's own network namespace sees what would have gone out.
+TEST_F(GenICamFake, OpeningByAFakeIdSendsNoPacket)
+{
+    const int listener = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in port{};
+    port.sin_family = AF_INET;
+    port.sin_port = htons(3956);
+    port.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&port), sizeof port), 0);
+    const auto packetArrived = [listener] {
+        char packet[1500];
+        return recv(listener, packet, sizeof packet, 0) > 0;
+    };
+    arv_enable_interface("GigEVision");
+    {
+        GenICamSession found;
+        EXPECT_EQ(found.open(fakeIni()), ErrorCode::None);
+        GenICamSession missing;
+        EXPECT_EQ(missing.open(genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8", "Camera=Fake_2")),
+                  ErrorCode::DeviceNotFound);
+        EXPECT_FALSE(packetArrived()) << "opening a fake camera searched the network";
+        // The listener does see a search: one for a camera of no such id.
+        GenICamSession searched;
+        EXPECT_EQ(searched.open(genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8", "Camera=NoSuchCamera")),
+                  ErrorCode::DeviceNotFound);
+        EXPECT_TRUE(packetArrived());
+    }
+    arv_disable_interface("GigEVision");
+    close(listener);
+}
+
+TEST_F(GenICamFake, TheSampleConfigurationOpensAndGrabs)
+{
+    qon::QonVideo_Tesk control;
+    control.ConfFilePath(std::string(QON_SOURCE_DIR) + "/configs/genicam-fake.ini");
+    control.Open();
+    std::int32_t code = -1;
+    control.GetErrorCode(code);
+    ASSERT_EQ(code, 0);
+    qon::QonImage image;
+    control.PrepareImage(image);
+    control.Grab(image);
+    control.GetErrorCode(code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(image.hasGeometry(qon::PixelFormat::Mono8, 640, 480));
+}
+
 TEST_F(GenICamFake, RgbFramesFillTheWholeImage)
 {
     GenICamSession s;
@@ -63,31 +120,73 @@ TEST_F(GenICamFake, RgbFramesFillTheWholeImage)
     }
 }
 
-TEST_F(GenICamFake, RefusedAndInvalidValuesMapToTheirCodes)
+// Every format the fake camera offers opens, streams and arrives in the image as that format
+// (16-bit samples for Mono16, the mosaic kept for Bayer); one it does not offer is refused with
+// the offered ones named.
+TEST_F(GenICamFake, EachFormatTheCameraOffersArrivesAsThatFormat)
+{
+    for (const char* name : {"Mono8", "Mono16", "BayerRG8", "BayerGR8", "BayerGB8", "BayerBG8", "RGB8"}) {
+        SCOPED_TRACE(name);
+        GenICamSession s;
+        ASSERT_EQ(s.open(fakeIni(name)), ErrorCode::None);
+        ASSERT_EQ(s.grab(), ErrorCode::None);
+        EXPECT_EQ(qon::nameOf(s.image.pixelFormat()), name);
+        EXPECT_EQ(s.image.sizeBytes(), 64u * 48u * static_cast<unsigned>(qon::bytesPerPixel(s.image.pixelFormat())));
+        EXPECT_TRUE(s.image.holdsFrame());
+    }
+    GenICamSession s;
+    EXPECT_EQ(s.open(fakeIni("Mono12p")), ErrorCode::FeatureRefused);
+    EXPECT_EQ(s.camera.errorDetail(),
+              "The camera offers no Mono12p; it offers BayerBG8, BayerGB8, BayerGR8, BayerRG8, Mono8, RGB8, Mono16.");
+}
+
+// The fake's gain is an integer from 0 to 10; its exposure time is held in whole microseconds
+// (10 to 10000000); its frame rate in whole microseconds of frame period (0.1 to 1000 fps).
+TEST_F(GenICamFake, RefusedAndInvalidValuesMapToTheirCodesAndDetails)
 {
     struct Case {
         const char* what;
         std::string ini;
         ErrorCode expected;
+        std::string detail; // the back end's words, when they matter here
     };
     const Case cases[] = {
         {"no such camera", genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8", "Camera=NoSuchCamera"),
-         ErrorCode::DeviceNotFound},
-        {"address not IPv4", fakeIni("Mono8", "Address=300.1.2.3"), ErrorCode::InvalidValue},
-        {"frame rate not a number", fakeIni("Mono8", "FrameRate=fast"), ErrorCode::InvalidValue},
-        {"negative exposure", fakeIni("Mono8", "ExposureUs=-5"), ErrorCode::InvalidValue},
+         ErrorCode::DeviceNotFound, ""},
+        {"no such fake camera", genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8", "Camera=Fake_2"),
+         ErrorCode::DeviceNotFound, "No camera Fake_2 was found."},
+        {"address not IPv4", fakeIni("Mono8", "Address=300.1.2.3"), ErrorCode::InvalidValue, ""},
+        {"frame rate not a number", fakeIni("Mono8", "FrameRate=fast"), ErrorCode::InvalidValue, ""},
+        {"negative exposure", fakeIni("Mono8", "ExposureUs=-5"), ErrorCode::InvalidValue, ""},
         {"wider than the sensor", genicamIni("Width=4096\nHeight=48\nPixelFormat=Mono8", "Camera=Fake_1"),
-         ErrorCode::FeatureRefused},
+         ErrorCode::FeatureRefused,
+         "The region 4096 x 48 at (0, 0) goes past the edge of the camera's sensor of 2048 x 2048."},
         {"region past the sensor's edge",
          genicamIni("Width=64\nHeight=48\nOffsetX=2040\nPixelFormat=Mono8", "Camera=Fake_1"),
-         ErrorCode::FeatureRefused},
-        {"exposure beyond the camera's range", fakeIni("Mono8", "ExposureUs=100000000"), ErrorCode::FeatureRefused},
-        {"gain beyond the camera's range", fakeIni("Mono8", "Gain=1000"), ErrorCode::FeatureRefused},
-        {"no such trigger line", fakeIni("Mono8", "ExternalTriggerSource=Line7"), ErrorCode::FeatureRefused},
+         ErrorCode::FeatureRefused, ""},
+        {"exposure beyond the camera's range", fakeIni("Mono8", "ExposureUs=100000000"), ErrorCode::FeatureRefused,
+         "ExposureUs=100000000: the camera refused it (its range is 10 to 10000000)."},
+        {"exposure finer than the camera takes", fakeIni("Mono8", "ExposureUs=2500.5"), ErrorCode::FeatureRefused,
+         "ExposureUs=2500.5: the camera set 2500 instead (its range is 10 to 10000000)."},
+        {"exposure 0, which the library skips", fakeIni("Mono8", "ExposureUs=0"), ErrorCode::FeatureRefused, ""},
+        {"gain beyond the camera's range", fakeIni("Mono8", "Gain=1000"), ErrorCode::FeatureRefused,
+         "Gain=1000: the camera refused it (its range is 0 to 10)."},
+        {"decimal gain on an integer gain", fakeIni("Mono8", "Gain=2.5"), ErrorCode::FeatureRefused,
+         "Gain=2.5: the camera set 2 instead (its range is 0 to 10)."},
+        {"negative gain, which the library skips", fakeIni("Mono8", "Gain=-1"), ErrorCode::FeatureRefused, ""},
+        {"frame rate beyond the camera's range", fakeIni("Mono8", "FrameRate=2000"), ErrorCode::FeatureRefused,
+         "FrameRate=2000: the camera set 1000 instead (its range is 0.1 to 1000)."},
+        {"frame rate finer than the camera takes", fakeIni("Mono8", "FrameRate=30.0000"), ErrorCode::FeatureRefused,
+         "FrameRate=30.0000: the camera set 30.0003 instead (its range is 0.1 to 1000)."},
+        {"no such trigger line", fakeIni("Mono8", "ExternalTriggerSource=Line7"), ErrorCode::FeatureRefused,
+         "The camera has no trigger source Line7 (ExternalTriggerSource); it has Line0, Software."},
     };
     for (const Case& c : cases) {
         GenICamSession s;
         EXPECT_EQ(s.open(c.ini), c.expected) << c.what;
+        if (!c.detail.empty()) {
+            EXPECT_EQ(s.camera.errorDetail(), c.detail) << c.what;
+        }
         EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::None) << c.what;
         EXPECT_EQ(s.grab(), ErrorCode::NotOpen) << c.what;
     }
@@ -96,8 +195,9 @@ TEST_F(GenICamFake, RefusedAndInvalidValuesMapToTheirCodes)
 TEST_F(GenICamFake, AcceptedSettingsOpenAndEveryTriggerModeIsAccepted)
 {
     GenICamSession s;
+    // The fake sets 30.0003 fps for 30 (a whole period of 33333 us): 30 to the precision written.
     ASSERT_EQ(s.open(genicamIni("Width=32\nHeight=16\nOffsetX=8\nOffsetY=4\nPixelFormat=Mono8",
-                                "Camera=Fake_1\nExposureUs=5000\nGain=2\nFrameRate=50\nExternalTriggerSource=Line0")),
+                                "Camera=Fake_1\nExposureUs=5000\nGain=2.0\nFrameRate=30\nExternalTriggerSource=Line0")),
               ErrorCode::None);
     for (const auto mode : {qon::TriggerMode::Internal, qon::TriggerMode::External, qon::TriggerMode::Normal})
         EXPECT_EQ(s.camera.setTriggerMode(mode), ErrorCode::None) << static_cast<int>(mode);
@@ -117,16 +217,26 @@ TEST_F(GenICamFake, ClosesAndReopens)
     }
 }
 
-TEST_F(GenICamFake, TheCaptureControlOpensTheBackEndByName)
+TEST_F(GenICamFake, TheCaptureControlOpensTheBackEndByNameAndPassesOnItsDetail)
 {
     const auto path = std::filesystem::path(::testing::TempDir()) / "genicam-fake-control.ini";
-    std::ofstream(path) << fakeIni("RGB8");
     qon::QonVideo_Tesk control;
     control.ConfFilePath(path.string());
-    control.Open();
     std::int32_t code = -1;
+    std::string detail;
+    std::ofstream(path) << fakeIni("Mono8", "Gain=2.5");
+    control.Open();
     control.GetErrorCode(code);
+    control.GetErrorDetail(detail);
+    EXPECT_EQ(code, qon::toInt(ErrorCode::FeatureRefused));
+    EXPECT_EQ(detail, "Gain=2.5: the camera set 2 instead (its range is 0 to 10).");
+
+    std::ofstream(path) << fakeIni("RGB8");
+    control.Open();
+    control.GetErrorCode(code);
+    control.GetErrorDetail(detail);
     ASSERT_EQ(code, 0);
+    EXPECT_EQ(detail, "");
     std::int32_t kind = -1;
     control.GetDeviceKind(kind);
     EXPECT_EQ(kind, qon::DeviceKind::GenICamCamera);

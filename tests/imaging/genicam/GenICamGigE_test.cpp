@@ -1,8 +1,13 @@
-// The GenICam back end against the library's GigE Vision fake camera, run inside this process
-// on 127.0.0.1. It obeys acquisition start and stop, the software trigger and Line0 (which
-// never fires), and it can be destroyed to play a camera that was unplugged.
+// The GenICam back end against the library's GigE Vision fake camera on 127.0.0.1, opened by
+// address (no discovery), in a network namespace with only lo. Most tests run the fake inside
+// this process: it obeys acquisition start and stop, the software trigger and Line0 (which
+// never fires), and it can be destroyed to play a camera that was unplugged. A fake in a
+// process of its own can be stopped to play one that has just gone silent.
 
 #include "GenICamSession.h"
+#include "GigEFakeProcess.h"
+#include "LoopbackOnly.h"
+#include "imaging/capture/QonVideo_Tesk.h"
 
 #include <arv.h>
 #include <gtest/gtest.h>
@@ -12,8 +17,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -71,7 +79,7 @@ private:
         // The buffer reports no received size yet while it is being filled; it holds one frame.
         auto* data = static_cast<std::uint8_t*>(const_cast<void*>(arv_buffer_get_data(buffer, nullptr)));
         const int width = arv_buffer_get_image_width(buffer);
-        const int bpp = format == ARV_PIXEL_FORMAT_RGB_8_PACKED ? 3 : 1;
+        const int bpp = static_cast<int>(ARV_PIXEL_FORMAT_BIT_PER_PIXEL(format) / 8);
         const std::size_t size = static_cast<std::size_t>(width) * arv_buffer_get_image_height(buffer) * bpp;
         for (std::size_t i = stampBytes; i < size; ++i)
             data[i] = patternValue(i, width, bpp);
@@ -103,25 +111,100 @@ std::uint64_t hostNowUs()
     return static_cast<std::uint64_t>(g_get_real_time());
 }
 
-std::string byAddress(const std::string& format = "Mono8", int timeoutMs = 1000)
+std::string byAddress(const std::string& format = "Mono8", int timeoutMs = 1000,
+                      const std::string& address = "127.0.0.1")
 {
     return genicamIni("Width=64\nHeight=48\nPixelFormat=" + format + "\nTimeoutMs=" + std::to_string(timeoutMs),
-                      "Address=127.0.0.1");
+                      "Address=" + address);
 }
+
+// The fake's own description with `edits` (regular expression, replacement) made, in a file
+// for a fake to load. Renaming a feature and its references puts it out of the library's reach.
+std::string editedDescription(const std::string& fileName, const std::vector<std::pair<std::string, std::string>>& edits)
+{
+    std::string xml;
+    {
+        ArvFakeCamera* description = arv_fake_camera_new("X");
+        std::size_t size = 0;
+        const char* text = arv_fake_camera_get_genicam_xml(description, &size);
+        xml.assign(text, size);
+        g_object_unref(description);
+    }
+    for (const auto& [pattern, replacement] : edits)
+        xml = std::regex_replace(xml, std::regex(pattern), replacement);
+    const auto path = std::filesystem::path(::testing::TempDir()) / fileName;
+    std::ofstream(path, std::ios::binary) << xml;
+    return path.string();
+}
+
+std::vector<std::pair<std::string, std::string>> hidden(const std::string& feature)
+{
+    return {{"Name=\"" + feature + "\"", "Name=\"Hidden" + feature + "\""}, {">" + feature + "<", ">Hidden" + feature + "<"}};
+}
+
+// The capture control on a configuration file, as the window drives it.
+struct Control {
+    explicit Control(const std::string& iniText)
+    {
+        std::ofstream(path, std::ios::binary) << iniText;
+        video.ConfFilePath(path.string());
+    }
+    ~Control()
+    {
+        video.Close();
+        std::filesystem::remove(path);
+    }
+    std::int32_t open()
+    {
+        video.Open();
+        return code();
+    }
+    std::int32_t code()
+    {
+        std::int32_t c = -1;
+        video.GetErrorCode(c);
+        return c;
+    }
+    std::string detail()
+    {
+        std::string text;
+        video.GetErrorDetail(text);
+        return text;
+    }
+    std::int32_t setTriggerMode(std::int32_t mode)
+    {
+        video.SetTriggerMode(mode);
+        return code();
+    }
+    std::int32_t grab()
+    {
+        video.Grab(image);
+        return code();
+    }
+
+    std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "genicam-gige-control.ini";
+    qon::QonVideo_Tesk video;
+    qon::QonImage image;
+};
 
 class GenICamGigE : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(fake.running()) << "the GigE fake camera could not listen on 127.0.0.1"; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(qon::test::onlyLoopbackIsUp()) << qon::test::loopbackOnlyHint;
+        ASSERT_TRUE(fake.running()) << "the GigE fake camera could not listen on 127.0.0.1";
+    }
     GigEFake fake;
 };
 
-TEST_F(GenICamGigE, OpensByAddressAndByIdAndCopiesMono8AndRgb8Exactly)
+// Every format the fake offers crosses the network into the image byte for byte: 16-bit samples
+// as they were sent, Bayer mosaics kept.
+TEST_F(GenICamGigE, OpensByAddressAndCopiesEachOfferedFormatExactly)
 {
-    for (const auto& [ini, format] : {std::pair{byAddress("Mono8"), qon::PixelFormat::Mono8},
-                                      std::pair{byAddress("RGB8"), qon::PixelFormat::RGB8},
-                                      std::pair{genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8",
-                                                           "Camera=127.0.0.1"),
-                                                qon::PixelFormat::Mono8}}) {
+    using qon::PixelFormat;
+    for (const PixelFormat format : {PixelFormat::Mono8, PixelFormat::RGB8, PixelFormat::Mono16, PixelFormat::BayerRG8,
+                                     PixelFormat::BayerGR8, PixelFormat::BayerGB8, PixelFormat::BayerBG8}) {
+        const std::string ini = byAddress(std::string(qon::nameOf(format)));
         GenICamSession s;
         ASSERT_EQ(s.open(ini), ErrorCode::None) << ini;
         EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::GenICamCamera);
@@ -133,7 +216,8 @@ TEST_F(GenICamGigE, OpensByAddressAndByIdAndCopiesMono8AndRgb8Exactly)
     }
 }
 
-TEST_F(GenICamGigE, NormalModeNeverReturnsAFrameMadeBeforeTheGrab)
+// The fake sends a frame this small in one go, so one made before the grab was complete then.
+TEST_F(GenICamGigE, NormalModeNeverReturnsAFrameCompleteBeforeTheGrab)
 {
     GenICamSession s;
     ASSERT_EQ(s.open(byAddress()), ErrorCode::None);
@@ -192,36 +276,32 @@ TEST_F(GenICamGigE, ExternalTriggerOnASilentLineTimesOutAfterTimeoutMs)
     EXPECT_EQ(s.grab(), ErrorCode::None);
 }
 
-TEST_F(GenICamGigE, ACameraAnotherProgramControlsIsBusy)
+TEST_F(GenICamGigE, ACameraAnotherProgramControlsIsBusyAndTheDetailSaysSo)
 {
     GenICamSession owner;
     ASSERT_EQ(owner.open(byAddress()), ErrorCode::None);
-    GenICamSession second;
-    EXPECT_EQ(second.open(byAddress()), ErrorCode::DeviceBusy);
+    Control second(byAddress());
+    EXPECT_EQ(second.open(), qon::toInt(ErrorCode::DeviceBusy));
+    EXPECT_EQ(second.detail(), "Another program controls the GigE camera at 127.0.0.1.");
     EXPECT_EQ(owner.grab(), ErrorCode::None);
+}
+
+TEST_F(GenICamGigE, AddressesNoCameraCanHaveAreInvalidAndOneThatDoesNotAnswerIsNamed)
+{
+    // 0.0.0.0 reaches this host, so it would open the fake, and then no frame would come.
+    for (const char* address : {"0.0.0.0", "0.1.2.3", "224.0.0.1", "239.255.255.250", "240.0.0.1", "255.255.255.255"}) {
+        GenICamSession s;
+        EXPECT_EQ(s.open(byAddress("Mono8", 1000, address)), ErrorCode::InvalidValue) << address;
+    }
+    Control nobody(byAddress("Mono8", 1000, "127.0.0.2"));
+    EXPECT_EQ(nobody.open(), qon::toInt(ErrorCode::DeviceNotFound));
+    EXPECT_EQ(nobody.detail().rfind("No GigE camera answers at 127.0.0.2.", 0), 0u) << nobody.detail();
 }
 
 TEST_F(GenICamGigE, ACameraWithoutTriggerModeIsKind12AndRefusesTriggers)
 {
     fake.destroy();
-    // The fake's own description with its TriggerMode feature renamed out of reach.
-    std::string xml;
-    {
-        ArvFakeCamera* description = arv_fake_camera_new("X");
-        std::size_t size = 0;
-        const char* text = arv_fake_camera_get_genicam_xml(description, &size);
-        xml.assign(text, size);
-        g_object_unref(description);
-    }
-    for (const std::string from : {"Name=\"TriggerMode\"", ">TriggerMode<"}) {
-        const std::string to = from[0] == '>' ? ">HiddenTriggerMode<" : "Name=\"HiddenTriggerMode\"";
-        for (auto at = xml.find(from); at != std::string::npos; at = xml.find(from, at + to.size()))
-            xml.replace(at, from.size(), to);
-    }
-    const auto path = std::filesystem::path(::testing::TempDir()) / "genicam-no-trigger-mode.xml";
-    std::ofstream(path, std::ios::binary) << xml;
-
-    GigEFake plain(path.string());
+    GigEFake plain(editedDescription("genicam-no-trigger-mode.xml", hidden("TriggerMode")));
     ASSERT_TRUE(plain.running());
     GenICamSession s;
     ASSERT_EQ(s.open(byAddress()), ErrorCode::None);
@@ -230,8 +310,40 @@ TEST_F(GenICamGigE, ACameraWithoutTriggerModeIsKind12AndRefusesTriggers)
     EXPECT_EQ(s.camera.setTriggerMode(TriggerMode::External), ErrorCode::TriggerNotSupported);
     EXPECT_EQ(s.camera.setTriggerMode(TriggerMode::Normal), ErrorCode::None);
     EXPECT_EQ(s.grab(), ErrorCode::None);
-    s.camera.close();
-    std::filesystem::remove(path);
+}
+
+// The window never asks for the code after choosing a mode: the grabs report the refusal.
+TEST_F(GenICamGigE, WithoutASoftwareTriggerInternalTriggerIsRefusedAndGrabsSaySoUntilAModeIsTaken)
+{
+    fake.destroy();
+    GigEFake noSoftware(editedDescription("genicam-no-software-trigger.xml", hidden("TriggerSoftware")));
+    ASSERT_TRUE(noSoftware.running());
+    Control c(byAddress("Mono8", 1000));
+    ASSERT_EQ(c.open(), 0);
+    EXPECT_EQ(c.setTriggerMode(0), 0);
+    c.video.PrepareImage(c.image);
+    EXPECT_EQ(c.grab(), 0);
+    const std::int32_t refused = qon::toInt(ErrorCode::TriggerNotSupported);
+    EXPECT_EQ(c.setTriggerMode(1), refused);
+    // The camera stays in normal mode and streams on, but no frame of it is taken for mode 1.
+    const std::uint64_t serial = c.image.serial();
+    EXPECT_EQ(c.grab(), refused);
+    EXPECT_EQ(c.grab(), refused);
+    EXPECT_EQ(c.image.serial(), serial);
+    EXPECT_EQ(c.setTriggerMode(2), 0);
+    EXPECT_EQ(c.grab(), qon::toInt(ErrorCode::Timeout)); // Line0 never fires
+    EXPECT_EQ(c.setTriggerMode(0), 0);
+    EXPECT_EQ(c.grab(), 0);
+}
+
+TEST_F(GenICamGigE, APixelFormatTheCameraLacksIsRefusedAndTheDetailNamesThoseItOffers)
+{
+    fake.destroy();
+    GigEFake monoOnly(editedDescription("genicam-no-rgb8.xml", {{"<EnumEntry Name=\"RGB8\"[\\s\\S]*?</EnumEntry>", ""}}));
+    ASSERT_TRUE(monoOnly.running());
+    Control c(byAddress("RGB8"));
+    EXPECT_EQ(c.open(), qon::toInt(ErrorCode::FeatureRefused));
+    EXPECT_EQ(c.detail(), "The camera offers no RGB8; it offers BayerBG8, BayerGB8, BayerGR8, BayerRG8, Mono8, Mono16.");
 }
 
 TEST_F(GenICamGigE, ALostCameraTimesOutThenIsReportedLostAndCanBeReopenedWhenBack)
@@ -273,6 +385,39 @@ TEST_F(GenICamGigE, ALostCameraTimesOutThenIsReportedLostAndCanBeReopenedWhenBac
     EXPECT_EQ(s.grab(), ErrorCode::None);
     // Before the camera goes, or closing would wait for a camera that no longer answers.
     s.camera.close();
+}
+
+
+// A camera that has just gone silent, before the library reports it lost (its heartbeat takes
+// seconds more): closing it returns at once, right after the silence or after a grab that timed
+// out, and its release goes on in the background until the camera answers again.
+TEST(GenICamGigESilent, ClosingACameraThatHasJustGoneSilentReturnsAtOnceAndReopeningWaitsForItsRelease)
+{
+    ASSERT_TRUE(qon::test::onlyLoopbackIsUp()) << qon::test::loopbackOnlyHint;
+    constexpr int timeoutMs = 500;
+    for (const bool grabFirst : {false, true}) {
+        qon::test::GigEFakeProcess fake(QON_GIGE_FAKE_CAMERA);
+        ASSERT_TRUE(fake.running()) << QON_GIGE_FAKE_CAMERA << " did not start";
+        GenICamSession s;
+        ASSERT_EQ(s.open(byAddress("Mono8", timeoutMs)), ErrorCode::None);
+        ASSERT_EQ(s.grab(), ErrorCode::None);
+        fake.stop();
+        if (grabFirst) {
+            EXPECT_EQ(s.grab(), ErrorCode::Timeout);
+        }
+        const auto closing = Clock::now();
+        s.camera.close();
+        // Generous: this only catches a close that waits out the library's retries (seconds).
+        EXPECT_LT(Clock::now() - closing, 1s) << "grab first: " << grabFirst;
+
+        const auto opening = Clock::now();
+        EXPECT_EQ(s.open(byAddress("Mono8", timeoutMs)), ErrorCode::DeviceBusy) << "grab first: " << grabFirst;
+        EXPECT_GE(Clock::now() - opening, std::chrono::milliseconds(timeoutMs));
+        fake.resume();
+        // A TimeoutMs long enough for the release to end first.
+        ASSERT_EQ(s.open(byAddress("Mono8", 20000)), ErrorCode::None) << "grab first: " << grabFirst;
+        EXPECT_EQ(s.grab(), ErrorCode::None);
+    }
 }
 
 } // namespace

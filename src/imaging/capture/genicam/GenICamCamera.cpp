@@ -2,6 +2,7 @@
 
 #include "imaging/QonImage.h"
 #include "imaging/capture/genicam/ArvErrors.h"
+#include "imaging/capture/genicam/DecimalSettings.h"
 #include "imaging/capture/genicam/DeviceThread.h"
 #include "imaging/capture/FrameCopy.h"
 #include "imaging/capture/genicam/GenICamConfig.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace qon {
@@ -24,6 +26,9 @@ constexpr int bufferCount = 4;
 // How often a waiting grab looks whether the library has reported the camera lost.
 constexpr auto lostCheckInterval = std::chrono::milliseconds(50);
 constexpr guint16 gvcpPort = 3956;
+// How long closing waits for a camera to be released: one that answers takes a few control
+// round trips; one that does not is left to the background teardown.
+constexpr auto closeWait = std::chrono::milliseconds(500);
 
 // Set from the library's heartbeat thread; shared so that a late signal never outlives it.
 struct LostFlag {
@@ -58,6 +63,26 @@ ArvPixelFormat arvFormat(PixelFormat format)
 std::optional<PixelFormat> programFormat(ArvPixelFormat format)
 {
     return pixelFormatOfCode(static_cast<std::uint32_t>(format));
+}
+
+// The entries of an enumeration feature that the camera offers now, as "Mono8, Mono16".
+std::string availableEntries(ArvCamera* camera, const char* feature)
+{
+    guint count = 0;
+    const char** names = arv_camera_dup_available_enumerations_as_strings(camera, feature, &count, nullptr);
+    std::string text;
+    for (guint i = 0; names && i < count; ++i)
+        text += (i > 0 ? ", " : "") + std::string(names[i]);
+    g_free(names);
+    return text;
+}
+
+// Adds the library's own words for a failure as a second line.
+std::string withLibraryMessage(std::string text, const GError* error)
+{
+    if (error && error->message && *error->message)
+        text += std::string("\n") + error->message;
+    return text;
 }
 
 // The host clock that the library stamps buffers with on arrival.
@@ -101,9 +126,10 @@ ArvDevice* openByAddress(const std::string& address, GError** error)
 
 ArvDevice* openById(std::string id, GError** error)
 {
-    // The library's fake cameras are hidden unless asked for.
+    // Only the library's fake interface is asked for its fake cameras, so opening one never
+    // searches the network (a broadcast on every interface) or USB.
     if (id.rfind("Fake_", 0) == 0)
-        arv_enable_interface("Fake");
+        return arv_interface_open_device(arv_fake_interface_get_instance(), id.c_str(), error);
     if (id.empty()) {
         arv_update_device_list();
         const char* first = arv_get_n_devices() > 0 ? arv_get_device_id(0) : nullptr;
@@ -129,17 +155,17 @@ ErrorCode setString(ArvCamera* camera, const char* feature, const char* value)
 }
 
 // Runs on the device thread once the camera is open, so it uses only what it is given: a job
-// stuck on a silent camera may still run after the camera is closed.
+// stuck on a silent camera may still run after the camera is closed. At open (on the opening
+// thread), `detail` takes what the camera refused.
 ErrorCode applyTriggerMode(ArvCamera* camera, const GenICamConfig& config, TriggerFeatures triggers,
-                           TriggerMode target)
+                           TriggerMode target, std::string* detail = nullptr)
 {
     if (target == TriggerMode::Normal && config.frameRate) {
         // The library's frame-rate call turns the frame trigger off as a side effect, so it
         // comes before any trigger setting.
-        GError* error = nullptr;
-        arv_camera_set_frame_rate(camera, *config.frameRate, &error);
-        if (error)
-            return takeFeatureError(error);
+        if (const ErrorCode code = applyDecimal(camera, DecimalSetting::FrameRate, *config.frameRate, detail);
+            code != ErrorCode::None)
+            return code;
     }
     if (!triggers.modes)
         return ErrorCode::None;
@@ -168,16 +194,30 @@ struct GenICamCamera::Impl {
     bool jobTimedOut = false;
     TriggerFeatures triggers;
     TriggerMode mode = TriggerMode::Normal;
+    // After a failed open: what went wrong, for the user.
+    std::string detail;
 
     bool isLost() const { return lost && lost->lost; }
+    // The camera the configuration names, for the detail.
+    std::string cameraName() const;
     ErrorCode connect();
     ErrorCode configure();
+    ErrorCode configureRegion();
+    ErrorCode configurePixelFormat();
+    ErrorCode configureTriggers();
     ErrorCode startStream();
     ErrorCode runJob(DeviceThread::Job job, Clock::time_point deadline);
     void drain();
-    ErrorCode waitForFrame(QonImage& image, std::uint64_t calledAtNs, Clock::time_point deadline);
+    ErrorCode waitForFrame(QonImage& image, std::optional<std::uint64_t> madeAfterNs, Clock::time_point deadline);
     void release();
 };
+
+std::string GenICamCamera::Impl::cameraName() const
+{
+    if (!config.address.empty())
+        return "the GigE camera at " + config.address;
+    return config.camera.empty() ? std::string("the first camera found") : "camera " + config.camera;
+}
 
 ErrorCode GenICamCamera::Impl::connect()
 {
@@ -185,6 +225,13 @@ ErrorCode GenICamCamera::Impl::connect()
     ArvDevice* opened = config.address.empty() ? openById(config.camera, &error) : openByAddress(config.address, &error);
     if (!opened) {
         const ErrorCode code = openErrorCode(error);
+        if (code == ErrorCode::DeviceBusy)
+            detail = "Another program controls " + cameraName() + '.';
+        else if (!config.address.empty())
+            detail = "No GigE camera answers at " + config.address + '.';
+        else
+            detail = config.camera.empty() ? "No camera was found." : "No camera " + config.camera + " was found.";
+        detail = withLibraryMessage(detail, error);
         g_clear_error(&error);
         return code;
     }
@@ -192,12 +239,14 @@ ErrorCode GenICamCamera::Impl::connect()
     // would then go unanswered.
     if (ARV_IS_GV_DEVICE(opened) && !arv_gv_device_is_controller(ARV_GV_DEVICE(opened))) {
         g_object_unref(opened);
+        detail = "Another program controls " + cameraName() + '.';
         return ErrorCode::DeviceBusy;
     }
     camera = arv_camera_new_with_device(opened, &error);
     g_object_unref(opened);
     if (!camera) {
         const ErrorCode code = openErrorCode(error);
+        detail = withLibraryMessage("The camera library cannot drive " + cameraName() + '.', error);
         g_clear_error(&error);
         return code;
     }
@@ -216,65 +265,111 @@ ErrorCode GenICamCamera::Impl::configure()
     arv_camera_stop_acquisition(camera, &error);
     g_clear_error(&error);
 
+    if (const ErrorCode code = configureRegion(); code != ErrorCode::None)
+        return code;
+    if (const ErrorCode code = configurePixelFormat(); code != ErrorCode::None)
+        return code;
+
+    if (config.exposureUs) {
+        if (!arv_camera_is_exposure_time_available(camera, nullptr)) {
+            detail = "The camera has no exposure time (ExposureUs).";
+            return ErrorCode::FeatureRefused;
+        }
+        if (arv_camera_is_exposure_auto_available(camera, nullptr))
+            arv_camera_set_exposure_time_auto(camera, ARV_AUTO_OFF, nullptr);
+        if (const ErrorCode code = applyDecimal(camera, DecimalSetting::ExposureUs, *config.exposureUs, &detail);
+            code != ErrorCode::None)
+            return code;
+    }
+    if (config.gain) {
+        if (!arv_camera_is_gain_available(camera, nullptr)) {
+            detail = "The camera has no gain (Gain).";
+            return ErrorCode::FeatureRefused;
+        }
+        if (arv_camera_is_gain_auto_available(camera, nullptr))
+            arv_camera_set_gain_auto(camera, ARV_AUTO_OFF, nullptr);
+        if (const ErrorCode code = applyDecimal(camera, DecimalSetting::Gain, *config.gain, &detail);
+            code != ErrorCode::None)
+            return code;
+    }
+    if (config.frameRate && !arv_camera_is_frame_rate_available(camera, nullptr)) {
+        detail = "The camera has no frame rate (FrameRate).";
+        return ErrorCode::FeatureRefused;
+    }
+    if (const ErrorCode code = configureTriggers(); code != ErrorCode::None)
+        return code;
+    return applyTriggerMode(camera, config, triggers, TriggerMode::Normal, &detail);
+}
+
+ErrorCode GenICamCamera::Impl::configureRegion()
+{
+    GError* error = nullptr;
+    const std::string region = std::to_string(device.width) + " x " + std::to_string(device.height) + " at ("
+                               + std::to_string(config.offsetX) + ", " + std::to_string(config.offsetY) + ')';
     // Some cameras bound each offset alone, so a region past the sensor's edge is caught here.
     gint sensorWidth = 0, sensorHeight = 0;
     arv_camera_get_sensor_size(camera, &sensorWidth, &sensorHeight, &error);
     if (!error && sensorWidth > 0 && sensorHeight > 0
-        && (config.offsetX + device.width > sensorWidth || config.offsetY + device.height > sensorHeight))
+        && (config.offsetX + device.width > sensorWidth || config.offsetY + device.height > sensorHeight)) {
+        detail = "The region " + region + " goes past the edge of the camera's sensor of "
+                 + std::to_string(sensorWidth) + " x " + std::to_string(sensorHeight) + '.';
         return ErrorCode::FeatureRefused;
+    }
     g_clear_error(&error);
 
     arv_camera_set_region(camera, config.offsetX, config.offsetY, device.width, device.height, &error);
-    if (error)
-        return takeFeatureError(error);
     gint x = 0, y = 0, width = 0, height = 0;
-    arv_camera_get_region(camera, &x, &y, &width, &height, &error);
-    if (error)
-        return takeFeatureError(error);
-    if (x != config.offsetX || y != config.offsetY || width != device.width || height != device.height)
+    if (!error)
+        arv_camera_get_region(camera, &x, &y, &width, &height, &error);
+    if (error) {
+        const ErrorCode code = featureErrorCode(error);
+        if (code == ErrorCode::FeatureRefused)
+            detail = withLibraryMessage("The camera refused the region " + region + '.', error);
+        g_clear_error(&error);
+        return code;
+    }
+    if (x != config.offsetX || y != config.offsetY || width != device.width || height != device.height) {
+        detail = "The camera refused the region " + region + "; it set " + std::to_string(width) + " x "
+                 + std::to_string(height) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ").";
         return ErrorCode::FeatureRefused;
+    }
+    return ErrorCode::None;
+}
 
+ErrorCode GenICamCamera::Impl::configurePixelFormat()
+{
+    GError* error = nullptr;
     arv_camera_set_pixel_format(camera, arvFormat(device.pixelFormat), &error);
-    if (error)
-        return takeFeatureError(error);
-    const ArvPixelFormat format = arv_camera_get_pixel_format(camera, &error);
-    if (error)
-        return takeFeatureError(error);
-    if (format != arvFormat(device.pixelFormat))
-        return ErrorCode::FeatureRefused;
-
-    if (config.exposureUs) {
-        if (!arv_camera_is_exposure_time_available(camera, nullptr))
-            return ErrorCode::FeatureRefused;
-        if (arv_camera_is_exposure_auto_available(camera, nullptr))
-            arv_camera_set_exposure_time_auto(camera, ARV_AUTO_OFF, nullptr);
-        arv_camera_set_exposure_time(camera, *config.exposureUs, &error);
-        if (error)
-            return takeFeatureError(error);
+    ArvPixelFormat format = 0;
+    if (!error)
+        format = arv_camera_get_pixel_format(camera, &error);
+    if (!error && format == arvFormat(device.pixelFormat))
+        return ErrorCode::None;
+    const ErrorCode code = error ? takeFeatureError(error) : ErrorCode::FeatureRefused;
+    if (code == ErrorCode::FeatureRefused) {
+        const std::string offered = availableEntries(camera, "PixelFormat");
+        detail = "The camera offers no " + std::string(nameOf(device.pixelFormat))
+                 + (offered.empty() ? "." : "; it offers " + offered + '.');
     }
-    if (config.gain) {
-        if (!arv_camera_is_gain_available(camera, nullptr))
-            return ErrorCode::FeatureRefused;
-        if (arv_camera_is_gain_auto_available(camera, nullptr))
-            arv_camera_set_gain_auto(camera, ARV_AUTO_OFF, nullptr);
-        arv_camera_set_gain(camera, *config.gain, &error);
-        if (error)
-            return takeFeatureError(error);
-    }
-    if (config.frameRate && !arv_camera_is_frame_rate_available(camera, nullptr))
-        return ErrorCode::FeatureRefused;
+    return code;
+}
 
+ErrorCode GenICamCamera::Impl::configureTriggers()
+{
     triggers.modes = arv_camera_is_feature_available(camera, "TriggerMode", nullptr)
                      && arv_camera_is_feature_available(camera, "TriggerSource", nullptr);
-    if (triggers.modes) {
-        triggers.selector = arv_camera_is_enumeration_entry_available(camera, "TriggerSelector", "FrameStart", nullptr);
-        triggers.software = arv_camera_is_enumeration_entry_available(camera, "TriggerSource", "Software", nullptr)
-                            && arv_camera_is_feature_available(camera, "TriggerSoftware", nullptr);
-        if (!arv_camera_is_enumeration_entry_available(camera, "TriggerSource",
-                                                       config.externalTriggerSource.c_str(), nullptr))
-            return ErrorCode::FeatureRefused;
-    }
-    return applyTriggerMode(camera, config, triggers, TriggerMode::Normal);
+    if (!triggers.modes)
+        return ErrorCode::None;
+    triggers.selector = arv_camera_is_enumeration_entry_available(camera, "TriggerSelector", "FrameStart", nullptr);
+    triggers.software = arv_camera_is_enumeration_entry_available(camera, "TriggerSource", "Software", nullptr)
+                        && arv_camera_is_feature_available(camera, "TriggerSoftware", nullptr);
+    const char* line = config.externalTriggerSource.c_str();
+    if (arv_camera_is_enumeration_entry_available(camera, "TriggerSource", line, nullptr))
+        return ErrorCode::None;
+    const std::string sources = availableEntries(camera, "TriggerSource");
+    detail = "The camera has no trigger source " + config.externalTriggerSource + " (ExternalTriggerSource)"
+             + (sources.empty() ? "." : "; it has " + sources + '.');
+    return ErrorCode::FeatureRefused;
 }
 
 ErrorCode GenICamCamera::Impl::runJob(DeviceThread::Job job, Clock::time_point deadline)
@@ -310,7 +405,7 @@ ErrorCode GenICamCamera::Impl::startStream()
 
 void GenICamCamera::Impl::drain()
 {
-    // Only what is queued now is stale; frames arriving meanwhile are judged by their time.
+    // What is queued now was complete before the grab began: stale in every mode.
     for (int i = 0; i < bufferCount; ++i) {
         ArvBuffer* buffer = arv_stream_try_pop_buffer(stream);
         if (!buffer)
@@ -319,7 +414,10 @@ void GenICamCamera::Impl::drain()
     }
 }
 
-ErrorCode GenICamCamera::Impl::waitForFrame(QonImage& image, std::uint64_t calledAtNs, Clock::time_point deadline)
+// The first good frame that completes from now on; with `madeAfterNs`, only one whose first
+// packet arrived after that host time.
+ErrorCode GenICamCamera::Impl::waitForFrame(QonImage& image, std::optional<std::uint64_t> madeAfterNs,
+                                            Clock::time_point deadline)
 {
     for (;;) {
         if (isLost())
@@ -336,8 +434,7 @@ ErrorCode GenICamCamera::Impl::waitForFrame(QonImage& image, std::uint64_t calle
         // Incomplete or damaged frames are skipped; the camera sends another.
         if (arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS) {
             const std::uint64_t arrivedAtNs = arv_buffer_get_system_timestamp(buffer);
-            // A frame whose first packet came before the call was already on its way: stale.
-            if (arrivedAtNs == 0 || arrivedAtNs >= calledAtNs) {
+            if (!madeAfterNs || arrivedAtNs == 0 || arrivedAtNs >= *madeAfterNs) {
                 FrameView view;
                 std::size_t size = 0;
                 view.data = static_cast<const std::uint8_t*>(arv_buffer_get_image_data(buffer, &size));
@@ -360,15 +457,19 @@ ErrorCode GenICamCamera::Impl::waitForFrame(QonImage& image, std::uint64_t calle
 
 void GenICamCamera::Impl::release()
 {
-    // A lost camera, or one a job is still waiting on, answers nothing until the library's
-    // retries run out (seconds); it is released in the background so closing returns at once.
-    // A camera that answers is released here, so that reopening it finds it free.
-    const bool silent = isLost() || jobTimedOut;
-    CameraObjects objects{std::move(thread), stream, camera, lostHandler, !silent};
-    if (silent)
-        GenICamTeardown::instance().releaseLater(std::move(objects));
-    else
-        GenICamTeardown::releaseNow(std::move(objects));
+    if (camera || stream || thread) {
+        // Released on the teardown thread and waited for only briefly: a camera that has just
+        // gone silent (before the library reports it lost) answers nothing until the library's
+        // retries run out, seconds that would freeze the window. One that answers is released
+        // within the wait, so reopening it finds it free; opening waits for the rest.
+        // A camera known to be silent is not told to stop streaming, nor waited for at all.
+        const bool silent = isLost() || jobTimedOut;
+        GenICamTeardown& teardown = GenICamTeardown::instance();
+        teardown.releaseLater(CameraObjects{std::move(thread), stream, camera, lostHandler, !silent});
+        if (!silent)
+            teardown.waitIdle(Clock::now() + closeWait);
+    }
+    thread.reset();
     stream = nullptr;
     camera = nullptr;
     lostHandler = 0;
@@ -388,6 +489,7 @@ GenICamCamera::~GenICamCamera()
 ErrorCode GenICamCamera::open(const DeviceConfig& device, const IniFile& ini)
 {
     close();
+    impl_->detail.clear();
     ConfigReader reader(ini);
     const GenICamConfig config = GenICamConfig::read(reader);
     if (reader.error() != ErrorCode::None)
@@ -395,8 +497,10 @@ ErrorCode GenICamCamera::open(const DeviceConfig& device, const IniFile& ini)
     // A camera closed while lost may still be releasing its connection; a new connection to it
     // meanwhile would be cut by that teardown's last commands. Which camera a configuration
     // reaches is known only once connected, so every pending teardown counts.
-    if (!GenICamTeardown::instance().waitIdle(Clock::now() + std::chrono::milliseconds(device.timeoutMs)))
+    if (!GenICamTeardown::instance().waitIdle(Clock::now() + std::chrono::milliseconds(device.timeoutMs))) {
+        impl_->detail = "A camera closed earlier is still being released.";
         return ErrorCode::DeviceBusy;
+    }
     impl_->device = device;
     impl_->config = config;
     ErrorCode code = impl_->connect();
@@ -410,6 +514,11 @@ ErrorCode GenICamCamera::open(const DeviceConfig& device, const IniFile& ini)
     }
     impl_->thread = std::make_unique<DeviceThread>();
     return ErrorCode::None;
+}
+
+std::string GenICamCamera::errorDetail() const
+{
+    return impl_->detail;
 }
 
 void GenICamCamera::close()
@@ -461,6 +570,11 @@ ErrorCode GenICamCamera::grab(QonImage& image)
     const std::uint64_t calledAtNs = hostTimeNs();
     const auto deadline = Clock::now() + std::chrono::milliseconds(d.device.timeoutMs);
     d.drain();
+    // A running camera's next frame to complete is the one, even if it was already on its way:
+    // a large frame's transfer takes a good part of a frame time, and passing it over would
+    // cost a whole frame more. A triggered frame must have been made for this grab.
+    const std::optional<std::uint64_t> madeAfterNs =
+        d.mode == TriggerMode::Normal ? std::nullopt : std::optional<std::uint64_t>(calledAtNs);
     if (d.mode == TriggerMode::Internal) {
         ArvCamera* camera = d.camera;
         const ErrorCode fired = d.runJob(
@@ -473,7 +587,7 @@ ErrorCode GenICamCamera::grab(QonImage& image)
         if (fired != ErrorCode::None)
             return d.isLost() ? ErrorCode::DeviceLost : fired;
     }
-    return d.waitForFrame(image, calledAtNs, deadline);
+    return d.waitForFrame(image, madeAfterNs, deadline);
 }
 
 } // namespace qon

@@ -3,6 +3,7 @@
 #include "imaging/capture/CaptureBackend.h"
 
 #include <memory>
+#include <string>
 
 namespace qon {
 
@@ -15,6 +16,9 @@ public:
     ~GenICamCamera() override;
 
     ErrorCode open(const DeviceConfig& device, const IniFile& ini) override;
+    // In English, as the camera library's own messages are: the formats a camera offers, an
+    // address that does not answer, a camera another program controls, a setting refused.
+    std::string errorDetail() const override;
     void close() override;
     std::int32_t deviceKind() const override;
     ErrorCode setTriggerMode(TriggerMode mode) override;

@@ -13,17 +13,20 @@ struct GenICamConfig {
     std::int32_t offsetX = 0;
     std::int32_t offsetY = 0;
     std::string camera;    // device id; empty: the first camera found
-    std::string address;   // IPv4 address of a GigE camera, opened without discovery
-    std::optional<double> exposureUs;
-    std::optional<double> gain;
-    std::optional<double> frameRate;
+    std::string address;   // IPv4 address of a GigE camera (dotted, without leading zeros), opened without discovery
+    std::optional<Decimal> exposureUs;
+    std::optional<Decimal> gain;
+    std::optional<Decimal> frameRate;
     std::string externalTriggerSource = "Line0";
 
     // Reads the keys; problems go to the reader's error.
     static GenICamConfig read(ConfigReader& reader);
 };
 
-// True for a dotted IPv4 address such as 192.168.1.20.
-bool isIpv4Address(const std::string& text);
+// The address a GigE camera can have, written as dotted IPv4 text such as 192.168.1.20 (leading
+// zeros allowed and dropped); nullopt for other text and for addresses that cannot be one
+// camera's: 0.x.x.x (0.0.0.0 included), multicast (224.0.0.0/4), reserved (240.0.0.0/4) and
+// broadcast 255.255.255.255.
+std::optional<std::string> cameraAddress(const std::string& text);
 
 } // namespace qon

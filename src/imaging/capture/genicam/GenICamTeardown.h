@@ -25,15 +25,13 @@ struct CameraObjects {
     bool stopAcquisition = false;
 };
 
-// Releases the objects of cameras that stopped answering away from the caller: the library
-// retries every command to such a camera for seconds, which would freeze the window. There is
-// one for the process; at exit it waits for the teardowns still running, so none outlives
+// Releases the objects of closed cameras away from the caller: the library retries every
+// command to a camera that stopped answering for seconds, which would freeze the window. There
+// is one for the process; at exit it waits for the teardowns still running, so none outlives
 // the program's other objects.
 class GenICamTeardown {
 public:
     static GenICamTeardown& instance();
-    // Releases `objects` in the calling thread.
-    static void releaseNow(CameraObjects objects);
 
     ~GenICamTeardown();
     GenICamTeardown(const GenICamTeardown&) = delete;
@@ -46,6 +44,7 @@ public:
 
 private:
     GenICamTeardown() = default;
+    static void releaseNow(CameraObjects objects);
     void loop();
 
     std::mutex mutex_;
