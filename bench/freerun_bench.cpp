@@ -17,8 +17,10 @@
 #include "support/Samples.h"
 #include "support/SimulatedWindow.h"
 
+#ifdef QON_GIGE_FAKE_CAMERA // a build with the GenICam back end
 #include "GigEFakeProcess.h"
 #include "LoopbackOnly.h"
+#endif
 
 #include "imaging/QonPerformanceCounter.h"
 
@@ -157,6 +159,7 @@ void FreerunCadence(benchmark::State& state)
     state.counters["missed"] = missed;
 }
 
+#ifdef QON_GIGE_FAKE_CAMERA
 void FreerunGigE(benchmark::State& state)
 {
     if (!qon::test::onlyLoopbackIsUp()) {
@@ -204,6 +207,7 @@ void FreerunGigE(benchmark::State& state)
     const auto overFrameTime = std::count_if(grabs.begin(), grabs.end(), [](double ms) { return ms > 1000.0 / 25; });
     state.counters["over_frame_time_pct"] = grabs.empty() ? 0.0 : 100.0 * overFrameTime / grabs.size();
 }
+#endif
 
 } // namespace
 
@@ -214,4 +218,6 @@ BENCHMARK(FreerunCadence)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+#ifdef QON_GIGE_FAKE_CAMERA
 BENCHMARK(FreerunGigE)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+#endif

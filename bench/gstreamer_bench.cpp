@@ -16,6 +16,8 @@
 #include "support/Samples.h"
 #include "support/SimulatedWindow.h"
 
+#include "app/RealParts.h"
+
 #include "imaging/QonImage.h"
 #include "imaging/QonPerformanceCounter.h"
 
@@ -44,7 +46,7 @@ public:
                                           << "\nPixelFormat=" << format << "\n[GStreamer]\nPipeline=" << pipeline
                                           << "\n";
         confDialog_ = std::make_unique<AnsweringConfDialog>(conf);
-        qon::frmMain::Parts parts = qon::frmMain::realParts();
+        qon::frmMain::Parts parts = qon::realParts();
         parts.messages = std::make_unique<CountingMessageBoxes>(messagesShown);
         parts.makeConfFileDialog = [this](qon::frmMain&, qon::IMessageBoxes&) -> qon::IVideoConfFileDialog* {
             return confDialog_.get();

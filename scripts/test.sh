@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite through CTest twice: a normal build in `build`,
-# then a build with AddressSanitizer and UndefinedBehaviorSanitizer in `build-asan`, where any
-# memory error, leak or undefined behaviour fails the test that caused it.
+# Sets up, builds and runs the whole test suite through CTest three times: a normal build in
+# `build`; a build without the hardware back ends in `build-minimal`, which must build and
+# pass on the simulated camera alone; then a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer in `build-asan`, where any memory error, leak or undefined
+# behaviour fails the test that caused it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 scripts/build.sh build
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+
+scripts/build.sh build-minimal -DQON_WITH_GENICAM=OFF
+ctest --test-dir build-minimal --output-on-failure --parallel "$(nproc)"
 
 scripts/build.sh build-asan -DQON_SANITIZE=ON
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"

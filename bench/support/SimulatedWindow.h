@@ -5,6 +5,7 @@
 // Only the two things a person would do are scripted: the configuration dialog answers with a
 // file written here, and message boxes are counted instead of waiting for OK.
 
+#include "app/RealParts.h"
 #include "dialogs/IVideoConfFileDialog.h"
 #include "imaging/IQonDisplayEx.h"
 #include "main_window/frmMain.h"
@@ -51,7 +52,7 @@ public:
         const QString conf = dir_.filePath(QStringLiteral("bench.ini"));
         std::ofstream(conf.toStdString()) << configuration;
         confDialog_ = std::make_unique<AnsweringConfDialog>(conf);
-        frmMain::Parts parts = frmMain::realParts();
+        frmMain::Parts parts = realParts();
         parts.messages = std::make_unique<CountingMessageBoxes>(messagesShown);
         parts.makeConfFileDialog = [this](frmMain&, IMessageBoxes&) -> IVideoConfFileDialog* {
             return confDialog_.get();

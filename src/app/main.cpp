@@ -1,5 +1,5 @@
 #include "app/QonApplication.h"
-#include "main_window/frmMain.h"
+#include "app/RealParts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +65,7 @@ int main(int argc, char* argv[])
     qon::QonApplication app(argc, argv);
     display.release();
 
-    qon::frmMain window(qon::frmMain::realParts());
+    qon::frmMain window(qon::realParts());
     window.Form_Load();
     return QApplication::exec();
 }

@@ -1,12 +1,7 @@
 #include "main_window/frmMain.h"
 
-#include "dialogs/DefaultConfFolder.h"
-#include "dialogs/frmFileSave.h"
-#include "dialogs/frmSelectVideoConfFile.h"
-#include "imaging/QonFileAccess.h"
-#include "imaging/QonPerformanceCounter.h"
-#include "imaging/capture/QonVideo_Tesk.h"
-#include "imaging/display/QonDisplayEx.h"
+#include "dialogs/IFileSaveDialog.h"
+#include "dialogs/IVideoConfFileDialog.h"
 #include "main_window/BusyCursor.h"
 #include "main_window/ContinueOnError.h"
 #include "toolkit/FittedLineEdit.h"
@@ -49,23 +44,6 @@ QLabel* rightAligned(QLabel* label)
 }
 
 } // namespace
-
-frmMain::Parts frmMain::realParts()
-{
-    Parts parts;
-    parts.video = std::make_unique<QonVideo_Tesk>();
-    parts.counter = std::make_unique<QonPerformanceCounter>();
-    parts.fileAccess = std::make_unique<QonFileAccess>();
-    parts.display = new QonDisplayEx();
-    parts.messages = std::make_unique<QtMessageBoxes>();
-    parts.makeConfFileDialog = [](frmMain& owner, IMessageBoxes& messages) -> IVideoConfFileDialog* {
-        return new frmSelectVideoConfFile(messages, &owner, defaultConfFolder());
-    };
-    parts.makeFileSaveDialog = [](frmMain& owner, IMessageBoxes& messages) -> IFileSaveDialog* {
-        return new frmFileSave(messages, &owner);
-    };
-    return parts;
-}
 
 frmMain::frmMain(Parts parts, QWidget* parent)
     : QWidget(parent),

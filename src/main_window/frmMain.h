@@ -42,9 +42,6 @@ public:
         std::function<IVideoConfFileDialog*(frmMain& owner, IMessageBoxes& messages)> makeConfFileDialog;
         std::function<IFileSaveDialog*(frmMain& owner, IMessageBoxes& messages)> makeFileSaveDialog;
     };
-    // The real controls, dialogs and message boxes.
-    static Parts realParts();
-
     explicit frmMain(Parts parts, QWidget* parent = nullptr);
     ~frmMain() override;
 

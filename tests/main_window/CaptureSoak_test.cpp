@@ -1,5 +1,6 @@
 // A long run of capture cycles through the real window, controls and simulated camera: the
 // window's memory must stay flat once the first cycles have warmed every cache up.
+#include "app/RealParts.h"
 #include "support/Fakes.h"
 #include "support/TempConfig.h"
 
@@ -46,7 +47,7 @@ TEST(CaptureSoak, ResidentMemoryStaysFlatOverTwentyThousandCycles)
     CallLog log;
     FakeConfDialog confDialog(log);
     confDialog.answers.push_back(QString::fromStdString(conf));
-    frmMain::Parts parts = frmMain::realParts();
+    frmMain::Parts parts = realParts();
     auto messages = std::make_unique<RecordingMessageBoxes>(log);
     RecordingMessageBoxes& shown = *messages;
     parts.messages = std::move(messages);

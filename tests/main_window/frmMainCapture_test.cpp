@@ -1,5 +1,6 @@
 // Grab, Freerun and the free-run tick: the capture cycle and its error paths.
 #include "imaging/QonImage.h"
+#include "imaging/capture/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "support/Fakes.h"
 #include "support/TempConfig.h"
@@ -228,7 +229,9 @@ TEST_F(CaptureTest, TicksRunInsideAnotherHandlersModalWaitAndAnErrorThereEndsFre
 // The simulated camera through the real capture control and the real window.
 struct SimulatedFreerunTest : ::testing::Test {
     qon::test::TempConfigDir dir;
-    MainWindowHarness h{[](qon::frmMain::Parts& parts) { parts.video = std::make_unique<qon::QonVideo_Tesk>(); }};
+    MainWindowHarness h{[](qon::frmMain::Parts& parts) {
+        parts.video = std::make_unique<qon::QonVideo_Tesk>(qon::builtInBackends());
+    }};
     std::vector<std::vector<std::uint8_t>> frames;
 
     void open(const std::string& simulatorLines)

@@ -35,6 +35,5 @@ public:
 // Creates the back end that a configuration's Backend key names (ASCII case ignored), or
 // nullptr when this build has none of that name.
 using BackendFactory = std::function<std::unique_ptr<CaptureBackend>(std::string_view name)>;
-BackendFactory builtInBackends();
 
 } // namespace qon

@@ -13,7 +13,8 @@ namespace qon {
 // While the device refuses the trigger mode last chosen, every Grab reports that refusal.
 class QonVideo_Tesk final : public IQonVideo_Tesk {
 public:
-    explicit QonVideo_Tesk(BackendFactory factory = builtInBackends());
+    // `factory` makes the back end that a configuration names (builtInBackends() in the program).
+    explicit QonVideo_Tesk(BackendFactory factory);
     ~QonVideo_Tesk() override;
 
     void ConfFilePath(const std::string& path) override;

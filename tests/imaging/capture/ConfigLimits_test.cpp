@@ -1,6 +1,7 @@
 // The edges of what a configuration file may hold, through the capture control's Open as the
 // program uses it: the size limit of the file, the forms of a number, the largest frame.
 #include "imaging/QonImage.h"
+#include "imaging/capture/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 
 #include <QTemporaryDir>
@@ -35,7 +36,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QonVideo_Tesk video;
+    QonVideo_Tesk video{qon::builtInBackends()};
 };
 
 const std::string device = "[Device]\nBackend=Simulator\nWidth=64\nHeight=48\nPixelFormat=Mono8\n";

@@ -1,5 +1,6 @@
 // Every way a configuration file can be wrong ends in its own documented error code.
 #include "imaging/capture/ErrorCodes.h"
+#include "imaging/capture/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "support/TempConfig.h"
 
@@ -25,7 +26,7 @@ const std::string goodDevice = "Width=64\nHeight=48\nPixelFormat=Mono8";
 
 std::int32_t openCode(const std::string& path)
 {
-    qon::QonVideo_Tesk video;
+    qon::QonVideo_Tesk video{qon::builtInBackends()};
     video.ConfFilePath(path);
     video.Open();
     std::int32_t code = -1;
@@ -75,6 +76,16 @@ TEST(ConfigurationErrors, EachFaultHasItsCode)
         EXPECT_EQ(openCode(dir.write("case" + std::to_string(n++) + ".ini", c.text)), qon::toInt(c.expected))
             << c.what;
 }
+
+#ifndef QON_WITH_GENICAM
+// A build without the GenICam back end knows no such name: the same code as any unknown one.
+TEST(ConfigurationErrors, ABackEndLeftOutOfTheBuildIsUnknown)
+{
+    qon::test::TempConfigDir dir;
+    EXPECT_EQ(openCode(dir.write("genicam.ini", "[Device]\nBackend=GenICam\n" + goodDevice + "\n[GenICam]\nCamera=Fake_1\n")),
+              qon::toInt(ErrorCode::UnknownBackend));
+}
+#endif
 
 TEST(ConfigurationErrors, FileThatCannotBeRead)
 {

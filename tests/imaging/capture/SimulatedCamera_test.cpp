@@ -1,6 +1,7 @@
 // The simulated camera through the real capture control.
 #include "imaging/QonImage.h"
 #include "imaging/capture/ErrorCodes.h"
+#include "imaging/capture/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "support/TempConfig.h"
 
@@ -47,7 +48,7 @@ protected:
     }
 
     qon::test::TempConfigDir dir;
-    qon::QonVideo_Tesk video;
+    qon::QonVideo_Tesk video{qon::builtInBackends()};
     QonImage image;
 };
 

@@ -1,6 +1,7 @@
 // The GenICam back end against the library's in-process fake camera (Fake_1), which streams
 // whatever the trigger says; trigger behaviour is covered by GenICamGigE_test.
 
+#include "imaging/capture/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "imaging/capture/genicam/GenICamCamera.h"
 #include "GenICamSession.h"
@@ -93,7 +94,7 @@ TEST_F(GenICamFake, OpeningByAFakeIdSendsNoPacket)
 
 TEST_F(GenICamFake, TheSampleConfigurationOpensAndGrabs)
 {
-    qon::QonVideo_Tesk control;
+    qon::QonVideo_Tesk control{qon::builtInBackends()};
     control.ConfFilePath(std::string(QON_SOURCE_DIR) + "/configs/genicam-fake.ini");
     control.Open();
     std::int32_t code = -1;
@@ -220,7 +221,7 @@ TEST_F(GenICamFake, ClosesAndReopens)
 TEST_F(GenICamFake, TheCaptureControlOpensTheBackEndByNameAndPassesOnItsDetail)
 {
     const auto path = std::filesystem::path(::testing::TempDir()) / "genicam-fake-control.ini";
-    qon::QonVideo_Tesk control;
+    qon::QonVideo_Tesk control{qon::builtInBackends()};
     control.ConfFilePath(path.string());
     std::int32_t code = -1;
     std::string detail;

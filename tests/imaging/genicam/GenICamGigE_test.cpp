@@ -7,6 +7,7 @@
 #include "GenICamSession.h"
 #include "GigEFakeProcess.h"
 #include "LoopbackOnly.h"
+#include "imaging/capture/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 
 #include <arv.h>
@@ -183,7 +184,7 @@ struct Control {
     }
 
     std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "genicam-gige-control.ini";
-    qon::QonVideo_Tesk video;
+    qon::QonVideo_Tesk video{qon::builtInBackends()};
     qon::QonImage image;
 };
 

@@ -1,6 +1,7 @@
 // The capture control finds the GStreamer back end by its name and opens the samples, in a
 // build that has it; in one built with QON_WITH_GSTREAMER=OFF the name is unknown (code 3).
 #include "imaging/QonImage.h"
+#include "imaging/capture/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ Opened openSample(qon::QonVideo_Tesk& control, const char* name)
 
 TEST(GStreamerBackendName, TheTestPatternSampleOpensWhenTheBackEndIsBuilt)
 {
-    qon::QonVideo_Tesk control;
+    qon::QonVideo_Tesk control(qon::builtInBackends());
     const Opened opened = openSample(control, "gstreamer-test.ini");
 #ifdef QON_WITH_GSTREAMER
     ASSERT_EQ(opened.code, 0);
@@ -52,7 +53,7 @@ TEST(GStreamerBackendName, TheWebcamSampleWantsItsCamera)
 {
     if (std::filesystem::exists("/dev/video0"))
         GTEST_SKIP() << "this machine has /dev/video0";
-    qon::QonVideo_Tesk control;
+    qon::QonVideo_Tesk control(qon::builtInBackends());
     const Opened opened = openSample(control, "webcam.ini");
 #ifdef QON_WITH_GSTREAMER
     EXPECT_EQ(opened.code, 5);

@@ -1,6 +1,7 @@
 // Free-run of the real window on a GStreamer source through the real capture control.
 #include "main_window/frmMain.h"
 #include "imaging/QonImage.h"
+#include "imaging/capture/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "support/Fakes.h"
 #include "support/TempConfig.h"
@@ -15,7 +16,9 @@ using qon::test::waitUntil;
 
 struct GStreamerFreerunTest : ::testing::Test {
     qon::test::TempConfigDir dir;
-    MainWindowHarness h{[](qon::frmMain::Parts& parts) { parts.video = std::make_unique<qon::QonVideo_Tesk>(); }};
+    MainWindowHarness h{[](qon::frmMain::Parts& parts) {
+        parts.video = std::make_unique<qon::QonVideo_Tesk>(qon::builtInBackends());
+    }};
     // The bar's column of each frame shown: the frame's number in the stream.
     std::vector<int> shown;
 

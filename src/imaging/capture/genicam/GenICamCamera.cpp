@@ -3,7 +3,7 @@
 #include "imaging/QonImage.h"
 #include "imaging/capture/genicam/ArvErrors.h"
 #include "imaging/capture/genicam/DecimalSettings.h"
-#include "imaging/capture/genicam/DeviceThread.h"
+#include "imaging/capture/DeviceThread.h"
 #include "imaging/capture/FrameCopy.h"
 #include "imaging/capture/genicam/GenICamConfig.h"
 #include "imaging/capture/genicam/GenICamTeardown.h"

@@ -28,52 +28,11 @@ void GenICamTeardown::releaseNow(CameraObjects objects)
     }
 }
 
-GenICamTeardown::~GenICamTeardown()
-{
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
-}
-
 void GenICamTeardown::releaseLater(CameraObjects objects)
 {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(objects));
-        // Started on first use: most runs never lose a camera.
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { loop(); });
-    }
-    changed_.notify_all();
-}
-
-bool GenICamTeardown::waitIdle(DeviceThread::Clock::time_point deadline)
-{
-    std::unique_lock lock(mutex_);
-    return changed_.wait_until(lock, deadline, [this] { return queue_.empty() && !running_; });
-}
-
-void GenICamTeardown::loop()
-{
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        // The queue is emptied before stopping, so nothing is left unreleased at exit.
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty())
-            return;
-        CameraObjects objects = std::move(queue_.front());
-        queue_.pop_front();
-        running_ = true;
-        lock.unlock();
-        releaseNow(std::move(objects));
-        lock.lock();
-        running_ = false;
-        changed_.notify_all();
-    }
+    // The release job is copied around; the objects it releases are not.
+    auto held = std::make_shared<CameraObjects>(std::move(objects));
+    release_.releaseLater([held] { releaseNow(std::move(*held)); });
 }
 
 } // namespace qon

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "imaging/capture/genicam/DeviceThread.h"
+#include "imaging/capture/BackgroundRelease.h"
+#include "imaging/capture/DeviceThread.h"
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 // The library's own names for its objects; its headers stay out of this one.
 typedef struct _ArvCamera ArvCamera;
@@ -25,34 +22,23 @@ struct CameraObjects {
     bool stopAcquisition = false;
 };
 
-// Releases the objects of closed cameras away from the caller: the library retries every
-// command to a camera that stopped answering for seconds, which would freeze the window. There
-// is one for the process; at exit it waits for the teardowns still running, so none outlives
-// the program's other objects.
+// Releases the objects of closed cameras in the background (BackgroundRelease), in the order
+// the library needs. There is one for the process, so an open can wait for the release of the
+// camera it is about to open again.
 class GenICamTeardown {
 public:
     static GenICamTeardown& instance();
 
-    ~GenICamTeardown();
-    GenICamTeardown(const GenICamTeardown&) = delete;
-    GenICamTeardown& operator=(const GenICamTeardown&) = delete;
-
-    // Hands `objects` to the teardown thread and returns at once.
+    // Hands `objects` over and returns at once.
     void releaseLater(CameraObjects objects);
     // True once every teardown handed over has ended, false if one still runs at `deadline`.
-    bool waitIdle(DeviceThread::Clock::time_point deadline);
+    bool waitIdle(DeviceThread::Clock::time_point deadline) { return release_.waitIdle(deadline); }
 
 private:
     GenICamTeardown() = default;
     static void releaseNow(CameraObjects objects);
-    void loop();
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<CameraObjects> queue_;
-    bool running_ = false; // one is being released
-    bool stopping_ = false;
-    std::thread thread_;
+    BackgroundRelease release_;
 };
 
 } // namespace qon

@@ -1,12 +1,12 @@
 #include "imaging/capture/gstreamer/GStreamerCamera.h"
 
 #include "imaging/QonImage.h"
+#include "imaging/capture/BackgroundRelease.h"
 #include "imaging/capture/gstreamer/FrameHandoff.h"
 #include "imaging/capture/gstreamer/GStreamerConfig.h"
 #include "imaging/capture/gstreamer/SampleCopy.h"
 #include "imaging/capture/gstreamer/SinkFormat.h"
 #include "imaging/capture/gstreamer/SourceBin.h"
-#include "imaging/capture/gstreamer/StateWorker.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -14,21 +14,32 @@
 namespace qon {
 namespace {
 
-using Clock = StateWorker::Clock;
+using Clock = BackgroundRelease::Clock;
 
 Clock::time_point deadlineAfter(std::int32_t timeoutMs)
 {
     return Clock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
-// Brings the pipeline up on the state worker, so that a source that blocks while starting
-// does not hold the caller past its deadline. A live source is found by its refusal to
-// preroll; its sink then keeps only the newest frame.
+// Where the process's pipelines start and stop, one after another. Starting or stopping a
+// source can block for as long as the source likes (a network source connecting to a host that
+// does not answer, a device that hangs); the caller waits with a deadline instead. A pipeline's
+// stop always comes after its start, and every job queued runs to its end, so no pipeline is
+// left unreleased; at exit the jobs still queued are run.
+BackgroundRelease& stateChanges()
+{
+    static BackgroundRelease worker;
+    return worker;
+}
+
+// Brings the pipeline up away from the caller, so that a source that blocks while starting does
+// not hold it past its deadline. A live source is found by its refusal to preroll; its sink then
+// keeps only the newest frame.
 void startPipeline(GstElement* pipeline, GstElement* sink, std::shared_ptr<FrameHandoff> handoff)
 {
     gst_object_ref(pipeline);
     gst_object_ref(sink);
-    StateWorker::instance().post([pipeline, sink, handoff = std::move(handoff)] {
+    stateChanges().releaseLater([pipeline, sink, handoff = std::move(handoff)] {
         GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PAUSED);
         if (result == GST_STATE_CHANGE_NO_PREROLL) {
             g_object_set(sink, "drop", TRUE, nullptr);
@@ -125,15 +136,15 @@ void GStreamerCamera::Impl::release(bool waitForIt)
     pipeline = nullptr;
     sink = nullptr;
     handoff.reset();
-    // After the start job, if that still runs: the worker keeps the order.
-    StateWorker::instance().post([stopping] {
+    // After the start, if that still runs: the queue keeps the order.
+    stateChanges().releaseLater([stopping] {
         gst_element_set_state(stopping, GST_STATE_NULL);
         gst_object_unref(stopping);
     });
     // A source that answers is released here, so that opening it again finds it free; one
     // that hangs is left to the worker once the timeout has passed.
     if (waitForIt)
-        StateWorker::instance().waitIdle(deadlineAfter(device.timeoutMs));
+        stateChanges().waitIdle(deadlineAfter(device.timeoutMs));
 }
 
 GStreamerCamera::GStreamerCamera() : impl_(std::make_unique<Impl>()) {}
@@ -165,7 +176,7 @@ ErrorCode GStreamerCamera::open(const DeviceConfig& device, const IniFile& ini)
     }
     d.device = device;
     // A pipeline closed before may still hold the device.
-    if (!StateWorker::instance().waitIdle(deadlineAfter(device.timeoutMs))) {
+    if (!stateChanges().waitIdle(deadlineAfter(device.timeoutMs))) {
         d.detail = "a pipeline closed before is still being released";
         return ErrorCode::DeviceBusy;
     }

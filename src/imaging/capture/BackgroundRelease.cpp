@@ -1,14 +1,8 @@
-#include "imaging/capture/gstreamer/StateWorker.h"
+#include "imaging/capture/BackgroundRelease.h"
 
 namespace qon {
 
-StateWorker& StateWorker::instance()
-{
-    static StateWorker worker;
-    return worker;
-}
-
-StateWorker::~StateWorker()
+BackgroundRelease::~BackgroundRelease()
 {
     {
         std::lock_guard lock(mutex_);
@@ -19,38 +13,37 @@ StateWorker::~StateWorker()
         thread_.join();
 }
 
-void StateWorker::post(Job job)
+void BackgroundRelease::releaseLater(std::function<void()> release)
 {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(job));
-        // Started on first use: a program that opens no GStreamer source never has it.
+        queue_.push_back(std::move(release));
+        // Started on first use: most runs never lose a camera.
         if (!thread_.joinable())
             thread_ = std::thread([this] { loop(); });
     }
     changed_.notify_all();
 }
 
-bool StateWorker::waitIdle(Clock::time_point deadline)
+bool BackgroundRelease::waitIdle(Clock::time_point deadline)
 {
     std::unique_lock lock(mutex_);
     return changed_.wait_until(lock, deadline, [this] { return queue_.empty() && !running_; });
 }
 
-void StateWorker::loop()
+void BackgroundRelease::loop()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        // The queue is emptied before stopping, so no pipeline outlives the program unreleased.
+        // The queue is emptied before stopping, so nothing is left unreleased at exit.
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty())
             return;
-        Job job = std::move(queue_.front());
+        std::function<void()> release = std::move(queue_.front());
         queue_.pop_front();
         running_ = true;
         lock.unlock();
-        job();
-        job = nullptr;
+        release();
         lock.lock();
         running_ = false;
         changed_.notify_all();

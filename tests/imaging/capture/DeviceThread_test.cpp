@@ -1,4 +1,4 @@
-#include "imaging/capture/genicam/DeviceThread.h"
+#include "imaging/capture/DeviceThread.h"
 
 #include <gtest/gtest.h>
 

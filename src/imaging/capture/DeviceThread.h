@@ -11,10 +11,10 @@
 
 namespace qon {
 
-// Runs the jobs that talk to a camera, one at a time, on a thread of its own. A camera that has
-// stopped answering holds each control request for seconds before the library gives up; this
-// lets the caller return at its deadline while the job runs to its end, and keeps every access
-// to the camera on one thread, since the library's feature tree is not safe to share.
+// Runs the jobs that talk to a device, one at a time, on a thread of its own. A camera that has
+// stopped answering holds each request for seconds before its library gives up; this lets the
+// caller return at its deadline while the job runs to its end, and keeps every access to the
+// device on one thread, since a camera library's objects are not safe to share between threads.
 class DeviceThread {
 public:
     using Clock = std::chrono::steady_clock;

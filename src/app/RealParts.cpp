@@ -1,0 +1,31 @@
+#include "app/RealParts.h"
+
+#include "dialogs/DefaultConfFolder.h"
+#include "dialogs/frmFileSave.h"
+#include "dialogs/frmSelectVideoConfFile.h"
+#include "imaging/QonFileAccess.h"
+#include "imaging/QonPerformanceCounter.h"
+#include "imaging/capture/BuiltInBackends.h"
+#include "imaging/capture/QonVideo_Tesk.h"
+#include "imaging/display/QonDisplayEx.h"
+
+namespace qon {
+
+frmMain::Parts realParts()
+{
+    frmMain::Parts parts;
+    parts.video = std::make_unique<QonVideo_Tesk>(builtInBackends());
+    parts.counter = std::make_unique<QonPerformanceCounter>();
+    parts.fileAccess = std::make_unique<QonFileAccess>();
+    parts.display = new QonDisplayEx();
+    parts.messages = std::make_unique<QtMessageBoxes>();
+    parts.makeConfFileDialog = [](frmMain& owner, IMessageBoxes& messages) -> IVideoConfFileDialog* {
+        return new frmSelectVideoConfFile(messages, &owner, defaultConfFolder());
+    };
+    parts.makeFileSaveDialog = [](frmMain& owner, IMessageBoxes& messages) -> IFileSaveDialog* {
+        return new frmFileSave(messages, &owner);
+    };
+    return parts;
+}
+
+} // namespace qon
