@@ -5,6 +5,9 @@
 #ifdef QON_WITH_GENICAM
 #include "imaging/capture/genicam/GenICamCamera.h"
 #endif
+#ifdef QON_WITH_GSTREAMER
+#include "imaging/capture/gstreamer/GStreamerCamera.h"
+#endif
 
 namespace qon {
 
@@ -16,6 +19,10 @@ BackendFactory builtInBackends()
 #ifdef QON_WITH_GENICAM
         if (equalsIgnoringAsciiCase(name, "GenICam"))
             return std::make_unique<GenICamCamera>();
+#endif
+#ifdef QON_WITH_GSTREAMER
+        if (equalsIgnoringAsciiCase(name, "GStreamer"))
+            return std::make_unique<GStreamerCamera>();
 #endif
         return nullptr;
     };

@@ -1,0 +1,127 @@
+#include "imaging/capture/gstreamer/FrameHandoff.h"
+
+#include "imaging/capture/gstreamer/GstErrorCodes.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
+namespace qon {
+namespace {
+
+using Shared = std::shared_ptr<FrameHandoff>;
+
+void releaseShared(gpointer data)
+{
+    delete static_cast<Shared*>(data);
+}
+
+} // namespace
+
+struct FrameHandoffCallbacks {
+    static GstFlowReturn onNewSample(GstAppSink*, gpointer data)
+    {
+        (*static_cast<Shared*>(data))->arrived();
+        return GST_FLOW_OK;
+    }
+    static void onEos(GstAppSink*, gpointer data) { (*static_cast<Shared*>(data))->ended(); }
+    // Nobody pops the bus: every message is looked at where it is posted and dropped.
+    static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
+    {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            (*static_cast<Shared*>(data))->fail(openFailureCode(message), describeError(message));
+        return GST_BUS_DROP;
+    }
+};
+
+std::shared_ptr<FrameHandoff> FrameHandoff::attach(GstElement* pipeline, GstAppSink* sink)
+{
+    Shared handoff(new FrameHandoff());
+    GstAppSinkCallbacks callbacks{};
+    callbacks.eos = &FrameHandoffCallbacks::onEos;
+    callbacks.new_sample = &FrameHandoffCallbacks::onNewSample;
+    gst_app_sink_set_callbacks(sink, &callbacks, new Shared(handoff), releaseShared);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, &FrameHandoffCallbacks::onBusMessage, new Shared(handoff), releaseShared);
+    gst_object_unref(bus);
+    return handoff;
+}
+
+void FrameHandoff::setLive()
+{
+    std::lock_guard lock(mutex_);
+    live_ = true;
+}
+
+void FrameHandoff::fail(ErrorCode code, std::string text)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (failure_ != ErrorCode::None)
+            return;
+        failure_ = code;
+        failureText_ = std::move(text);
+    }
+    changed_.notify_all();
+}
+
+void FrameHandoff::arrived()
+{
+    {
+        std::lock_guard lock(mutex_);
+        ++arrivals_;
+        lastArrival_ = Clock::now();
+    }
+    changed_.notify_all();
+}
+
+void FrameHandoff::ended()
+{
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+    }
+    changed_.notify_all();
+}
+
+ErrorCode FrameHandoff::waitFirstFrame(Clock::time_point deadline)
+{
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_until(lock, deadline, [this] { return arrivals_ > 0 || ended_ || failure_ != ErrorCode::None; }))
+        return ErrorCode::Timeout;
+    if (failure_ != ErrorCode::None)
+        return failure_;
+    return arrivals_ > 0 ? ErrorCode::None : ErrorCode::DeviceLost;
+}
+
+ErrorCode FrameHandoff::take(GstAppSink* sink, Clock::time_point calledAt, Clock::time_point deadline,
+                             GstSample*& sample)
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (failure_ != ErrorCode::None)
+            return ErrorCode::DeviceLost;
+        const std::uint64_t seen = arrivals_;
+        // A live sink's frame that arrived before the call is stale: the next one replaces it.
+        if (!live_ || lastArrival_ >= calledAt) {
+            lock.unlock();
+            sample = gst_app_sink_try_pull_sample(sink, 0);
+            lock.lock();
+            if (sample)
+                return ErrorCode::None;
+        }
+        // The sink reports the end only once its queued frames have been taken.
+        if (ended_)
+            return ErrorCode::DeviceLost;
+        if (!changed_.wait_until(lock, deadline,
+                                 [&] { return arrivals_ != seen || ended_ || failure_ != ErrorCode::None; }))
+            return ErrorCode::Timeout;
+    }
+}
+
+std::string FrameHandoff::failureText() const
+{
+    std::lock_guard lock(mutex_);
+    return failureText_;
+}
+
+} // namespace qon

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "imaging/capture/CaptureBackend.h"
+
+#include <memory>
+
+namespace qon {
+
+// Sources through GStreamer: V4L2 cameras (webcams), and any source written in gst-launch
+// syntax (network cameras, files, test patterns). The library stays behind the pimpl: its
+// GLib headers must never meet Qt's, and its streaming threads only ever touch this back
+// end's own state. A device without trigger modes (kind 12).
+class GStreamerCamera final : public CaptureBackend {
+public:
+    GStreamerCamera();
+    ~GStreamerCamera() override;
+
+    ErrorCode open(const DeviceConfig& device, const IniFile& ini) override;
+    std::string errorDetail() const override;
+    void close() override;
+    std::int32_t deviceKind() const override;
+    ErrorCode setTriggerMode(TriggerMode mode) override;
+    ErrorCode grab(QonImage& image) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace qon

@@ -1,0 +1,164 @@
+// The GStreamer back end grabbing from the library's own test source, videotestsrc: what a
+// grab gives, when it waits and how a stream's end or failure is reported.
+#include "GStreamerSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using qon::ErrorCode;
+using qon::PixelFormat;
+using qon::test::barColumn;
+using qon::test::GStreamerSession;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A live source at 30 frames per second whose frames say their number (barColumn).
+const std::string liveBar = "videotestsrc is-live=true pattern=bar horizontal-speed=-1";
+
+TEST(GStreamerGrab, SolidColourFramesArriveExactlyInEachFormat)
+{
+    // 33 columns: GStreamer pads every row to a multiple of 4 bytes, which the copy drops.
+    struct Case {
+        const char* format;
+        std::vector<std::uint8_t> pixel;
+    };
+    const Case cases[] = {
+        {"RGB8", {0x33, 0x66, 0x99}},
+        {"BGR8", {0x33, 0x66, 0x99}}, // sent B, G, R; stored R, G, B
+        // The source's studio-range BT.601 luma: 16 + 65.481 * 0.2 + 128.553 * 0.4 + 24.966 * 0.6
+        {"Mono8", {95}},
+        {"Mono16", {0x5f, 0x5f}}, // the same luma in 16 bits: 95 * 257, little-endian
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        GStreamerSession s;
+        ASSERT_EQ(s.openPipeline(std::string("Width=33\nHeight=7\nPixelFormat=") + c.format,
+                                 "videotestsrc pattern=solid-color foreground-color=0xff336699"),
+                  ErrorCode::None)
+            << s.camera.errorDetail();
+        for (int grab = 0; grab < 2; ++grab) {
+            const std::uint64_t serial = s.image.serial();
+            ASSERT_EQ(s.grab(), ErrorCode::None);
+            EXPECT_GT(s.image.serial(), serial);
+            EXPECT_TRUE(s.image.holdsFrame());
+            const std::size_t bytes = c.pixel.size();
+            ASSERT_EQ(s.image.sizeBytes(), 33u * 7u * bytes);
+            for (std::size_t i = 0; i < s.image.sizeBytes(); ++i)
+                ASSERT_EQ(s.image.data()[i], c.pixel[i % bytes]) << "byte " << i;
+        }
+    }
+}
+
+TEST(GStreamerGrab, RowsKeepTheirColumnsWhenGStreamerPadsThem)
+{
+    // The bar's left columns are lit in every row; a row read with the wrong stride would
+    // shift it.
+    GStreamerSession s;
+    ASSERT_EQ(s.openPipeline("Width=33\nHeight=5\nPixelFormat=RGB8", "videotestsrc pattern=bar"), ErrorCode::None);
+    ASSERT_EQ(s.grab(), ErrorCode::None);
+    ASSERT_EQ(barColumn(s.image), 0);
+    for (int y = 1; y < 5; ++y)
+        EXPECT_TRUE(std::equal(s.image.row(0), s.image.row(0) + s.image.stride(), s.image.row(y))) << "row " << y;
+}
+
+TEST(GStreamerGrab, AFileLikeSourceGivesEveryFrameInTurnThenReportsItsEnd)
+{
+    // A source that is not live is read frame by frame: none is skipped, and the grab after
+    // the last frame of num-buffers reports the end, as does every grab after it.
+    GStreamerSession s;
+    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8",
+                             "videotestsrc num-buffers=3 pattern=bar horizontal-speed=-1"),
+              ErrorCode::None);
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(s.grab(), ErrorCode::None) << frame;
+        EXPECT_EQ(barColumn(s.image), frame);
+    }
+    EXPECT_EQ(s.grab(), ErrorCode::DeviceLost);
+    EXPECT_EQ(s.grab(), ErrorCode::DeviceLost);
+    s.camera.close();
+    EXPECT_EQ(s.grab(), ErrorCode::NotOpen);
+    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8",
+                             "videotestsrc num-buffers=3 pattern=bar horizontal-speed=-1"),
+              ErrorCode::None);
+    ASSERT_EQ(s.grab(), ErrorCode::None);
+    EXPECT_EQ(barColumn(s.image), 0) << "the reopened stream starts again";
+}
+
+TEST(GStreamerGrab, ASourceErrorIsReportedFromThenOn)
+{
+    GStreamerSession s;
+    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8", liveBar + " ! identity error-after=4"),
+              ErrorCode::None)
+        << s.camera.errorDetail();
+    ErrorCode code = ErrorCode::None;
+    for (int grab = 0; grab < 10 && code == ErrorCode::None; ++grab)
+        code = s.grab();
+    EXPECT_EQ(code, ErrorCode::DeviceLost);
+    for (int grab = 0; grab < 3; ++grab)
+        EXPECT_EQ(s.grab(), ErrorCode::DeviceLost);
+    s.camera.close();
+    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8", liveBar), ErrorCode::None);
+    EXPECT_EQ(s.grab(), ErrorCode::None);
+}
+
+TEST(GStreamerGrab, ALiveSourceSlowerThanTheTimeoutTimesOutEachGrab)
+{
+    // One frame every two seconds: the first comes at once and opens the device; the next is
+    // later than TimeoutMs.
+    GStreamerSession s;
+    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8\nTimeoutMs=300", "videotestsrc is-live=true",
+                             "FrameRate=1/2"),
+              ErrorCode::None)
+        << s.camera.errorDetail();
+    for (int grab = 0; grab < 2; ++grab) {
+        const auto start = Clock::now();
+        EXPECT_EQ(s.grab(), ErrorCode::Timeout) << grab;
+        const auto waited = Clock::now() - start;
+        EXPECT_GE(waited, 300ms);
+        // Generous: this only catches a grab that waits for the frame instead of giving up.
+        EXPECT_LT(waited, 1500ms);
+    }
+    s.camera.close();
+    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8", liveBar), ErrorCode::None);
+    EXPECT_EQ(s.grab(), ErrorCode::None);
+}
+
+TEST(GStreamerGrab, ALiveSourceGivesTheFirstFrameAfterTheCallNeverAQueuedOne)
+{
+    // Two frames a second. The grab after a pause of 700 ms comes when the next frame has
+    // been waiting for about 200 ms and the one after it is 300 ms away: it must wait for that.
+    GStreamerSession s;
+    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8\nTimeoutMs=2000", liveBar, "FrameRate=2"),
+              ErrorCode::None);
+    ASSERT_EQ(s.grab(), ErrorCode::None);
+    int last = barColumn(s.image);
+    // Back to back, each grab waits for a new frame.
+    ASSERT_EQ(s.grab(), ErrorCode::None);
+    EXPECT_EQ(barColumn(s.image), last + 1);
+    last = barColumn(s.image);
+    std::this_thread::sleep_for(700ms);
+    ASSERT_EQ(s.grab(), ErrorCode::None);
+    EXPECT_EQ(barColumn(s.image), last + 2) << "the frame that arrived during the pause is stale";
+}
+
+TEST(GStreamerGrab, HasNoTriggerModes)
+{
+    GStreamerSession s;
+    EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::None);
+    EXPECT_EQ(s.camera.setTriggerMode(qon::TriggerMode::Normal), ErrorCode::NotOpen);
+    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8", "videotestsrc"), ErrorCode::None);
+    EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::NoTriggerModes);
+    EXPECT_EQ(s.camera.setTriggerMode(qon::TriggerMode::Internal), ErrorCode::TriggerNotSupported);
+    EXPECT_EQ(s.camera.setTriggerMode(qon::TriggerMode::External), ErrorCode::TriggerNotSupported);
+    EXPECT_EQ(s.camera.setTriggerMode(qon::TriggerMode::Normal), ErrorCode::None);
+    EXPECT_EQ(s.grab(), ErrorCode::None);
+    s.camera.close();
+    EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::None);
+    EXPECT_EQ(s.grab(), ErrorCode::NotOpen);
+}
+
+} // namespace
