@@ -11,7 +11,7 @@ scripts/setup.sh
 scripts/build.sh build
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
-scripts/build.sh build-minimal -DQON_WITH_GENICAM=OFF
+scripts/build.sh build-minimal -DQON_WITH_GENICAM=OFF -DQON_WITH_GSTREAMER=OFF
 ctest --test-dir build-minimal --output-on-failure --parallel "$(nproc)"
 
 scripts/build.sh build-asan -DQON_SANITIZE=ON

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,9 +176,12 @@ void expectHolds(const Decoded& read, const Decoded& expected, PixelFormat forma
                 const auto i = static_cast<std::size_t>((y * width + x) * expected.channels + c);
                 if (read.samples[i] == expected.samples[i])
                     continue;
-                if (wrong++ == 0)
-                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") channel " + std::to_string(c) + ": "
-                            + std::to_string(read.samples[i]) + ", not " + std::to_string(expected.samples[i]);
+                if (wrong++ == 0) {
+                    std::ostringstream where;
+                    where << "(" << x << "," << y << ") channel " << c << ": " << read.samples[i] << ", not "
+                          << expected.samples[i];
+                    first = where.str();
+                }
             }
         }
     }
