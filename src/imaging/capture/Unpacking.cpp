@@ -1,39 +1,59 @@
 #include "imaging/capture/Unpacking.h"
 
+#include <bit>
+#include <cstring>
+
 namespace qon {
 namespace {
 
 // LSB-first bit streams: sample i takes bits [i * Bits, (i + 1) * Bits) of the stream read as
-// one little-endian number. Whole groups (8 samples, Bits bytes) first, so the loop unrolls.
+// one little-endian number. Whole groups first (4 samples in 5 bytes, or 2 in 3), written out
+// so the compiler keeps the bytes in registers; then the last few samples bit by bit, the
+// stream ending in the byte that holds their last bit.
 template <int Bits>
-void unpackLsb(const std::uint8_t* in, std::size_t count, std::uint16_t* out)
+void unpackTail(const std::uint8_t* in, std::size_t count, std::uint16_t* out)
 {
-    constexpr std::uint32_t mask = (1u << Bits) - 1;
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8, in += Bits) {
-        std::uint64_t low = 0;
-        std::uint64_t high = 0;
-        for (int b = 0; b < 8; ++b)
-            low |= std::uint64_t{in[b]} << (8 * b);
-        for (int b = 8; b < Bits; ++b)
-            high |= std::uint64_t{in[b]} << (8 * (b - 8));
-        for (int s = 0; s < 8; ++s) {
-            const int bit = s * Bits;
-            std::uint64_t value = bit < 64 ? low >> bit : high >> (bit - 64);
-            if (bit < 64 && bit + Bits > 64)
-                value |= high << (64 - bit);
-            out[i + static_cast<std::size_t>(s)] = static_cast<std::uint16_t>(value & mask);
-        }
-    }
-    // The last few samples bit by bit; the stream ends in the byte that holds their last bit.
-    for (std::size_t s = 0; i < count; ++i, ++s) {
+    for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t value = 0;
         for (int b = 0; b < Bits; ++b) {
-            const std::size_t bit = s * Bits + static_cast<std::size_t>(b);
+            const std::size_t bit = i * Bits + static_cast<std::size_t>(b);
             value |= ((in[bit / 8] >> (bit % 8)) & 1u) << b;
         }
         out[i] = static_cast<std::uint16_t>(value);
     }
+}
+
+void unpackLsb10(const std::uint8_t* __restrict in, std::size_t count, std::uint16_t* __restrict out)
+{
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4, in += 5) {
+        out[i] = static_cast<std::uint16_t>(in[0] | (in[1] & 0x03) << 8);
+        out[i + 1] = static_cast<std::uint16_t>(in[1] >> 2 | (in[2] & 0x0F) << 6);
+        out[i + 2] = static_cast<std::uint16_t>(in[2] >> 4 | (in[3] & 0x3F) << 4);
+        out[i + 3] = static_cast<std::uint16_t>(in[3] >> 6 | in[4] << 2);
+    }
+    unpackTail<10>(in, count - i, out + i);
+}
+
+void unpackLsb12(const std::uint8_t* __restrict in, std::size_t count, std::uint16_t* __restrict out)
+{
+    std::size_t i = 0;
+    // Four samples from six bytes of one 8-byte load, while two more bytes of the stream follow
+    // (the load reads the stream as the little-endian number it is).
+    static_assert(std::endian::native == std::endian::little);
+    for (; i + 6 <= count; i += 4, in += 6) {
+        std::uint64_t v;
+        std::memcpy(&v, in, sizeof v);
+        out[i] = static_cast<std::uint16_t>(v & 0xFFF);
+        out[i + 1] = static_cast<std::uint16_t>((v >> 12) & 0xFFF);
+        out[i + 2] = static_cast<std::uint16_t>((v >> 24) & 0xFFF);
+        out[i + 3] = static_cast<std::uint16_t>((v >> 36) & 0xFFF);
+    }
+    for (; i + 2 <= count; i += 2, in += 3) {
+        out[i] = static_cast<std::uint16_t>(in[0] | (in[1] & 0x0F) << 8);
+        out[i + 1] = static_cast<std::uint16_t>(in[1] >> 4 | in[2] << 4);
+    }
+    unpackTail<12>(in, count - i, out + i);
 }
 
 template <int Bits>
@@ -53,7 +73,7 @@ void packLsb(const std::uint16_t* samples, std::size_t count, std::uint8_t* out)
 
 // Two samples in three bytes: the high 8 bits of each whole, their low 4 bits sharing the
 // middle byte (the first sample's in its low half).
-void unpackGvsp12(const std::uint8_t* in, std::size_t count, std::uint16_t* out)
+void unpackGvsp12(const std::uint8_t* __restrict in, std::size_t count, std::uint16_t* __restrict out)
 {
     std::size_t i = 0;
     for (; i + 2 <= count; i += 2, in += 3) {
@@ -84,10 +104,10 @@ void unpackSamples(Packing packing, const std::uint8_t* packed, std::size_t coun
     case Packing::None:
         break;
     case Packing::Lsb10p:
-        unpackLsb<10>(packed, count, out);
+        unpackLsb10(packed, count, out);
         break;
     case Packing::Lsb12p:
-        unpackLsb<12>(packed, count, out);
+        unpackLsb12(packed, count, out);
         break;
     case Packing::GvspPacked12:
         unpackGvsp12(packed, count, out);
