@@ -1,7 +1,6 @@
 #include "imaging/BmpWriter.h"
 
 #include "imaging/ControlError.h"
-#include "imaging/FileChannels.h"
 #include "imaging/PixelConversion.h"
 #include "imaging/QonImage.h"
 
@@ -35,7 +34,7 @@ void put32(std::uint8_t*& out, std::uint32_t value)
 // Grey frames get the palette.
 bool isGrey(const QonImage& image)
 {
-    return fileChannels(image.pixelFormat()) == 1;
+    return shownChannels(image.pixelFormat()) == 1;
 }
 
 // One row of the 8-bit plane in file order: the padding stays zero from the buffer's
@@ -60,7 +59,7 @@ BmpLayout bmpLayout(const QonImage& image)
 {
     if (image.isEmpty() || !image.data())
         throw ControlError("the image has no pixels yet");
-    const auto channels = static_cast<std::uint64_t>(fileChannels(image.pixelFormat()));
+    const auto channels = static_cast<std::uint64_t>(shownChannels(image.pixelFormat()));
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(image.ImageWidth()) * channels + 3) / 4 * 4;
     const std::uint64_t pixelBytes = rowBytes * static_cast<std::uint64_t>(image.ImageHeight());
     const std::uint64_t offBits = fileHeaderBytes + infoHeaderBytes + (isGrey(image) ? greyPaletteBytes : 0);

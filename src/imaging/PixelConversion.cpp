@@ -11,19 +11,6 @@
 namespace qon {
 namespace {
 
-// Channels of the 8-bit planes: grey, or R, G, B.
-int eightBitChannels(ColourLayout layout)
-{
-    switch (layout) {
-    case ColourLayout::Mono:
-        return 1;
-    case ColourLayout::Bayer:
-    case ColourLayout::Rgb:
-        return 3;
-    }
-    return 1;
-}
-
 // The image's samples of one row, 8-bit or 16-bit (little-endian containers).
 template <class Sample>
 const Sample* sampleRow(const QonImage& image, int y)
@@ -37,32 +24,11 @@ inline std::uint8_t narrow(int value, int shift)
     return static_cast<std::uint8_t>(std::min(value >> shift, 255));
 }
 
-// Where the red site lies in the mosaic's top-left 2 x 2 cell; it identifies the order.
-struct Site {
-    int x = 0, y = 0;
-};
-
-Site redSite(Mosaic mosaic)
-{
-    switch (mosaic) {
-    case Mosaic::None:
-    case Mosaic::RG:
-        return {0, 0};
-    case Mosaic::GR:
-        return {1, 0};
-    case Mosaic::GB:
-        return {0, 1};
-    case Mosaic::BG:
-        return {1, 1};
-    }
-    return {};
-}
-
 // The mosaic seen from a pixel at odd or even coordinates: moving one pixel swaps the colours
 // of the cell's columns (or rows).
 Mosaic mosaicFrom(Mosaic atOrigin, int x, int y)
 {
-    const Site red = redSite(atOrigin);
+    const MosaicSite red = redSite(atOrigin);
     const int redX = red.x ^ (x & 1);
     const int redY = red.y ^ (y & 1);
     return redY ? (redX ? Mosaic::BG : Mosaic::GB) : (redX ? Mosaic::GR : Mosaic::RG);
@@ -231,7 +197,7 @@ template <class Sample>
 void cellsInto(const QonImage& image, const PixelFormatFacts& f, const Region& cells, std::uint8_t* __restrict out)
 {
     const int shift = f.bits - 8;
-    const Site red = redSite(f.mosaic);
+    const MosaicSite red = redSite(f.mosaic);
     const CellSites xs = cellSites(consecutive(cells.x0, cells.x1), red.x, image.ImageWidth());
     const CellSites ys = cellSites(consecutive(cells.y0, cells.y1), red.y, image.ImageHeight());
     for (std::size_t j = 0; j < ys.red.size(); ++j) {
@@ -290,7 +256,7 @@ void cellBlockMeans(const QonImage& image, const PixelFormatFacts& f, const std:
     if (columns.empty() || rows.empty())
         return;
     const int shift = f.bits - 8;
-    const Site red = redSite(f.mosaic);
+    const MosaicSite red = redSite(f.mosaic);
     const CellSites xs = cellSites(columns, red.x, image.ImageWidth());
     const CellSites ys = cellSites(rows, red.y, image.ImageHeight());
     const auto [redFirst, redLast] = std::minmax_element(xs.red.begin(), xs.red.end());
@@ -428,7 +394,7 @@ PixelPlane blockMeans(const QonImage& image, const std::vector<int>& columns, co
     PixelPlane plane;
     plane.width = plane.fullWidth = static_cast<int>(columns.size() / 2);
     plane.height = plane.fullHeight = static_cast<int>(rows.size() / 2);
-    plane.channels = eightBitChannels(f.layout);
+    plane.channels = shownChannels(image.pixelFormat());
     plane.stride = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.channels);
     storage.resize(plane.stride * static_cast<std::size_t>(plane.height));
     plane.data = storage.data();

@@ -88,6 +88,42 @@ std::string_view nameOf(PixelFormat format)
     return facts(format).name;
 }
 
+int shownChannels(PixelFormat format)
+{
+    switch (facts(format).layout) {
+    case ColourLayout::Mono:
+        return 1;
+    case ColourLayout::Bayer:
+    case ColourLayout::Rgb:
+        return 3;
+    }
+    return 1;
+}
+
+MosaicSite redSite(Mosaic mosaic)
+{
+    switch (mosaic) {
+    case Mosaic::None:
+    case Mosaic::RG:
+        return {0, 0};
+    case Mosaic::GR:
+        return {1, 0};
+    case Mosaic::GB:
+        return {0, 1};
+    case Mosaic::BG:
+        return {1, 1};
+    }
+    return {};
+}
+
+int mosaicChannelAt(Mosaic mosaic, int x, int y)
+{
+    const MosaicSite red = redSite(mosaic);
+    const bool redColumn = (x & 1) == red.x;
+    const bool redRow = (y & 1) == red.y;
+    return redRow ? (redColumn ? 0 : 1) : (redColumn ? 1 : 2);
+}
+
 int samplesPerPixel(PixelFormat format)
 {
     switch (facts(format).layout) {

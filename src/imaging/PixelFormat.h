@@ -79,6 +79,19 @@ std::string_view nameOf(PixelFormat format);
 // The format of a GenICam pixel format code.
 std::optional<PixelFormat> pixelFormatOfCode(std::uint32_t pfnc);
 
+// Channels of the format once converted to be drawn or saved: 1 for grey, 3 (R, G, B) for
+// colour, a mosaic's reconstructed.
+int shownChannels(PixelFormat format);
+
+// Where the red site lies in a mosaic's top-left 2 x 2 cell; it identifies the order (the
+// green sites are the other two of its row and column).
+struct MosaicSite {
+    int x = 0, y = 0;
+};
+MosaicSite redSite(Mosaic mosaic);
+// The channel (0 R, 1 G, 2 B) that the mosaic samples at (x, y) of the frame.
+int mosaicChannelAt(Mosaic mosaic, int x, int y);
+
 // Samples per pixel in the image (3 for RGB, else 1) and bytes per pixel.
 int samplesPerPixel(PixelFormat format);
 int bytesPerPixel(PixelFormat format);

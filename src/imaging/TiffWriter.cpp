@@ -1,7 +1,6 @@
 #include "imaging/TiffWriter.h"
 
 #include "imaging/ControlError.h"
-#include "imaging/FileChannels.h"
 #include "imaging/PixelConversion.h"
 #include "imaging/QonImage.h"
 
@@ -118,7 +117,7 @@ void writeTiff(const QonImage& image, const ByteSink& sink)
         throw ControlError("the image has no pixels yet");
     const auto width = static_cast<std::uint32_t>(image.ImageWidth());
     const auto height = static_cast<std::uint32_t>(image.ImageHeight());
-    const auto channels = static_cast<std::uint32_t>(fileChannels(image.pixelFormat()));
+    const auto channels = static_cast<std::uint32_t>(shownChannels(image.pixelFormat()));
     const auto bits = static_cast<std::uint32_t>(facts(image.pixelFormat()).fileBits);
     const std::uint64_t rowBytes = std::uint64_t{width} * channels * bits / 8;
     const auto stripRows = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(stripBytes / rowBytes, 1, height));

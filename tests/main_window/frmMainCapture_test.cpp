@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
 
 namespace {
 
@@ -252,7 +252,10 @@ TEST_F(SimulatedFreerunTest, EachTickShowsANewFrame)
     h.click("cmdFreerun");
     ASSERT_TRUE(waitUntil([&] { return frames.size() >= 5; }));
     h.click("cmdFreerun");
-    EXPECT_EQ(std::set<std::vector<std::uint8_t>>(frames.begin(), frames.end()).size(), frames.size());
+    // No two frames alike.
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        for (std::size_t j = i + 1; j < frames.size(); ++j)
+            EXPECT_NE(frames[i], frames[j]) << "frames " << i << " and " << j;
     EXPECT_TRUE(h.messages->shown.empty());
     EXPECT_TRUE(h.window->freerun() == 0);
 }

@@ -44,29 +44,6 @@ void putSample(std::uint8_t* row, std::size_t index, int sampleBytes, std::uint1
         std::memcpy(row + 2 * index, &value, 2);
 }
 
-// The channel (0 R, 1 G, 2 B) that the mosaic samples at (x, y).
-int mosaicChannel(Mosaic mosaic, int x, int y)
-{
-    int redX = 0, redY = 0;
-    switch (mosaic) {
-    case Mosaic::None:
-    case Mosaic::RG:
-        break;
-    case Mosaic::GR:
-        redX = 1;
-        break;
-    case Mosaic::GB:
-        redY = 1;
-        break;
-    case Mosaic::BG:
-        redX = redY = 1;
-        break;
-    }
-    const bool redColumn = (x & 1) == redX;
-    const bool redRow = (y & 1) == redY;
-    return redRow ? (redColumn ? 0 : 1) : (redColumn ? 1 : 2);
-}
-
 // Samples of one packing group, and the bytes they take.
 int groupSamples(Packing packing)
 {
@@ -152,7 +129,7 @@ SensorPattern::SensorPattern(PixelFormat format, std::int32_t width, std::int32_
             out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(f.sampleBytes));
             const bool bars = row < 2;
             for (int x = 0; x < width; ++x) {
-                const int channel = mosaicChannel(f.mosaic, x, row & 1);
+                const int channel = mosaicChannelAt(f.mosaic, x, row & 1);
                 const int level = bars ? (barColours[static_cast<std::size_t>(x * 8 / width)][static_cast<std::size_t>(channel)] ? 255 : 0)
                                        : (width > 1 ? x * 255 / (width - 1) : 0);
                 putSample(out.data(), static_cast<std::size_t>(x), f.sampleBytes, fullRange(level, f.bits));
