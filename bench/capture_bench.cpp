@@ -8,15 +8,9 @@
 // Counters (medians of the iterations, in ms): cycle, display, memcpy (of the frame's bytes in
 // memory); x_memcpy is (cycle - display) / memcpy, target <= 2.5: the frame is moved at most
 // about twice, unpacking included, and no buffer is allocated per frame.
-#include "support/Samples.h"
-#include "support/SimulatedWindow.h"
-
-#include "imaging/QonImage.h"
+#include "support/CaptureCycle.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -27,57 +21,10 @@ constexpr const char* formats[] = {"Mono8", "RGB8", "Mono12p", "BayerRG12"};
 void CaptureCycle(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
     const char* format = formats[static_cast<std::size_t>(state.range(2))];
     state.SetLabel(format);
-
-    // Declared before the window, which may still refer to it when it closes.
-    qon::QonImage other;
-    SimulatedWindow sim(width, height, format, 0);
-    const qon::QonImage& frame = sim.window().image();
-    if (!sim.window().videoOpen() || frame.ImageWidth() != width) {
-        state.SkipWithError("the simulated camera did not open");
-        return;
-    }
-    sim.click("cmdDispFull");
-    sim.paintNow();
-    sim.click("cmdGrab");
-    other.allocate(frame.pixelFormat(), width, height);
-    std::memcpy(other.data(), frame.data(), frame.sizeBytes());
-    std::vector<std::uint8_t> copy(frame.sizeBytes(), 1);
-
-    std::vector<double> cycles, displays, copies;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        sim.click("cmdGrab");
-        sim.paintNow();
-        const auto cycled = Clock::now();
-        other.markUpdated();
-        sim.display().ShowImage(other);
-        sim.paintNow();
-        const auto displayed = Clock::now();
-        std::memcpy(copy.data(), frame.data(), frame.sizeBytes());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const auto copied = Clock::now();
-
-        cycles.push_back(secondsBetween(start, cycled));
-        displays.push_back(secondsBetween(cycled, displayed));
-        copies.push_back(secondsBetween(displayed, copied));
-        state.SetIterationTime(cycles.back());
-    }
-    sim.display().ResetDisplay();
-    if (sim.messagesShown != 0)
-        state.SkipWithError("a capture reported an error");
-
-    const double cycle = median(cycles);
-    const double display = median(displays);
-    const double memcpyTime = median(copies);
-    state.counters["cycle"] = cycle * 1e3;
-    state.counters["display"] = display * 1e3;
-    state.counters["memcpy"] = memcpyTime * 1e3;
-    state.counters["x_memcpy"] = (cycle - display) / memcpyTime;
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frame.sizeBytes()));
+    SimulatedWindow sim(width, static_cast<int>(state.range(1)), format, 0);
+    measureCaptureCycle(state, sim, width, "the simulated camera did not open");
 }
 
 void frameArguments(benchmark::internal::Benchmark* b)

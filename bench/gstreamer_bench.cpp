@@ -13,10 +13,7 @@
 // GStreamerFreerun: 100 free-run ticks from a live videotestsrc at 30 frames per second,
 // 640 x 480 RGB8: fps is the rate of new frames shown (target 20: one every 50 ms tick),
 // missed the ticks that showed no new frame (target 0).
-#include "support/Samples.h"
-#include "support/SimulatedWindow.h"
-
-#include "app/RealParts.h"
+#include "support/CaptureCycle.h"
 
 #include "imaging/QonImage.h"
 #include "imaging/QonPerformanceCounter.h"
@@ -26,105 +23,29 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
 
 using namespace qon::bench;
 
-// The real window on a GStreamer source written into a configuration file here.
-class GStreamerWindow {
-public:
-    GStreamerWindow(int width, int height, const char* format, const std::string& pipeline,
-                    const std::function<void(qon::frmMain::Parts&)>& adjust = {})
-    {
-        const QString conf = dir_.filePath(QStringLiteral("gstreamer.ini"));
-        std::ofstream(conf.toStdString()) << "[Device]\nBackend=GStreamer\nWidth=" << width << "\nHeight=" << height
-                                          << "\nPixelFormat=" << format << "\n[GStreamer]\nPipeline=" << pipeline
-                                          << "\n";
-        confDialog_ = std::make_unique<AnsweringConfDialog>(conf);
-        qon::frmMain::Parts parts = qon::realParts();
-        parts.messages = std::make_unique<CountingMessageBoxes>(messagesShown);
-        parts.makeConfFileDialog = [this](qon::frmMain&, qon::IMessageBoxes&) -> qon::IVideoConfFileDialog* {
-            return confDialog_.get();
-        };
-        if (adjust)
-            adjust(parts);
-        window_ = std::make_unique<qon::frmMain>(std::move(parts));
-        window_->Form_Load();
-        QCoreApplication::processEvents();
-    }
-
-    qon::frmMain& window() { return *window_; }
-    qon::IQonDisplayEx& display() { return *window_->findChild<qon::IQonDisplayEx*>(QStringLiteral("QonDisplayEx1")); }
-    void click(const char* name) { window_->findChild<QAbstractButton*>(QString::fromLatin1(name))->click(); }
-    void paintNow() { QCoreApplication::sendPostedEvents(window_.get(), QEvent::UpdateRequest); }
-
-    int messagesShown = 0;
-
-private:
-    QTemporaryDir dir_;
-    std::unique_ptr<AnsweringConfDialog> confDialog_;
-    std::unique_ptr<qon::frmMain> window_;
-};
+// A configuration of a GStreamer source.
+std::string gstreamerConfiguration(int width, int height, const char* format, const std::string& pipeline)
+{
+    return "[Device]\nBackend=GStreamer\nWidth=" + std::to_string(width) + "\nHeight=" + std::to_string(height)
+           + "\nPixelFormat=" + format + "\n[GStreamer]\nPipeline=" + pipeline + "\n";
+}
 
 void GStreamerCaptureCycle(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
     const char* format = state.range(2) != 0 ? "RGB8" : "Mono8";
     state.SetLabel(format);
-
-    // Declared before the window, which may still refer to it when it closes.
-    qon::QonImage other;
-    GStreamerWindow win(width, height, format, "videotestsrc");
-    const qon::QonImage& frame = win.window().image();
-    if (!win.window().videoOpen() || frame.ImageWidth() != width) {
-        state.SkipWithError("the GStreamer source did not open");
-        return;
-    }
-    win.click("cmdDispFull");
-    win.paintNow();
-    win.click("cmdGrab");
-    other.allocate(frame.pixelFormat(), width, height);
-    std::memcpy(other.data(), frame.data(), frame.sizeBytes());
-    std::vector<std::uint8_t> copy(frame.sizeBytes(), 1);
-
-    std::vector<double> cycles, displays, copies;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        win.click("cmdGrab");
-        win.paintNow();
-        const auto cycled = Clock::now();
-        other.markUpdated();
-        win.display().ShowImage(other);
-        win.paintNow();
-        const auto displayed = Clock::now();
-        std::memcpy(copy.data(), frame.data(), frame.sizeBytes());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const auto copied = Clock::now();
-
-        cycles.push_back(secondsBetween(start, cycled));
-        displays.push_back(secondsBetween(cycled, displayed));
-        copies.push_back(secondsBetween(displayed, copied));
-        state.SetIterationTime(cycles.back());
-    }
-    win.display().ResetDisplay();
-    if (win.messagesShown != 0)
-        state.SkipWithError("a capture reported an error");
-
-    const double cycle = median(cycles);
-    const double display = median(displays);
-    const double memcpyTime = median(copies);
-    state.counters["cycle"] = cycle * 1e3;
-    state.counters["display"] = display * 1e3;
-    state.counters["memcpy"] = memcpyTime * 1e3;
-    state.counters["x_memcpy"] = (cycle - display) / memcpyTime;
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frame.sizeBytes()));
+    SimulatedWindow win(gstreamerConfiguration(width, static_cast<int>(state.range(1)), format, "videotestsrc"),
+                        [](qon::frmMain::Parts&) {});
+    measureCaptureCycle(state, win, width, "the GStreamer source did not open");
 }
 
 // The real stopwatch, noting after each grab when it ended and which frame the image holds.
@@ -151,14 +72,15 @@ void GStreamerFreerun(benchmark::State& state)
     constexpr std::size_t ticks = 100;
     QEventLoop loop;
     FrameNotingCounter* counter = nullptr;
-    GStreamerWindow win(640, 480, "RGB8", "videotestsrc is-live=true pattern=ball", [&](qon::frmMain::Parts& parts) {
-        auto noting = std::make_unique<FrameNotingCounter>([&] {
-            if (counter->grabs.size() == ticks + 1)
-                loop.quit();
-        });
-        counter = noting.get();
-        parts.counter = std::move(noting);
-    });
+    SimulatedWindow win(gstreamerConfiguration(640, 480, "RGB8", "videotestsrc is-live=true pattern=ball"),
+                        [&](qon::frmMain::Parts& parts) {
+                            auto noting = std::make_unique<FrameNotingCounter>([&] {
+                                if (counter->grabs.size() == ticks + 1)
+                                    loop.quit();
+                            });
+                            counter = noting.get();
+                            parts.counter = std::move(noting);
+                        });
     if (!win.window().videoOpen()) {
         state.SkipWithError("the GStreamer source did not open");
         return;
