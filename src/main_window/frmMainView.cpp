@@ -2,18 +2,12 @@
 #include "main_window/frmMain.h"
 
 #include "main_window/WindowLayout.h"
+#include "main_window/ZoomPolicy.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 
 namespace qon {
-namespace {
-
-constexpr double zoomStep = 0.1;
-constexpr double zoomPlusLimit = 4.0;
-constexpr double zoomMinusLimit = 0.5;
-
-} // namespace
 
 void frmMain::connectViewHandlers()
 {
@@ -26,39 +20,35 @@ void frmMain::connectViewHandlers()
 
 void frmMain::cmdDisp1_Click()
 {
-    QonDisplayEx1->setZoom(1.0);
+    QonDisplayEx1->setZoom(zoom_policy::oneToOne);
     cmdDispPlus->setEnabled(true);
     cmdDispMinus->setEnabled(true);
 }
 
 void frmMain::cmdDispFull_Click()
 {
-    const std::int32_t imageWidth = QonImage1.ImageWidth();
-    const std::int32_t imageHeight = QonImage1.ImageHeight();
+    const QSize image(QonImage1.ImageWidth(), QonImage1.ImageHeight());
     // Before the first frame the image has no size and there is nothing to fit.
-    if (imageWidth <= 0 || imageHeight <= 0)
+    const std::optional<double> zoom = zoom_policy::fit(QonDisplayEx1->size(), image);
+    if (!zoom)
         return;
-    // Layout units are pixels here, so the conversion by the screen's pixel size is the identity.
-    const double zx = static_cast<double>(QonDisplayEx1->width()) / static_cast<double>(imageWidth);
-    const double zy = static_cast<double>(QonDisplayEx1->height()) / static_cast<double>(imageHeight);
-    const double zoom = zx < zy ? zx : zy;
-    QonDisplayEx1->setZoom(zoom);
+    QonDisplayEx1->setZoom(*zoom);
     cmdDispPlus->setEnabled(true);
     cmdDispMinus->setEnabled(true);
 }
 
 void frmMain::cmdDispPlus_Click()
 {
-    QonDisplayEx1->setZoom(QonDisplayEx1->Zoom() + zoomStep);
+    QonDisplayEx1->setZoom(zoom_policy::plus(QonDisplayEx1->Zoom()));
     // The limit is checked on the factor the display reports, not on the one computed here.
-    cmdDispPlus->setEnabled(QonDisplayEx1->Zoom() <= zoomPlusLimit);
+    cmdDispPlus->setEnabled(zoom_policy::plusEnabled(QonDisplayEx1->Zoom()));
     cmdDispMinus->setEnabled(true);
 }
 
 void frmMain::cmdDispMinus_Click()
 {
-    QonDisplayEx1->setZoom(QonDisplayEx1->Zoom() - zoomStep);
-    cmdDispMinus->setEnabled(QonDisplayEx1->Zoom() >= zoomMinusLimit);
+    QonDisplayEx1->setZoom(zoom_policy::minus(QonDisplayEx1->Zoom()));
+    cmdDispMinus->setEnabled(zoom_policy::minusEnabled(QonDisplayEx1->Zoom()));
     cmdDispPlus->setEnabled(true);
 }
 

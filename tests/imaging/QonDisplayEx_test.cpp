@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -534,6 +535,89 @@ TEST_F(DisplayTest, AScopeProfilesOnTheFormatsOwnScale)
                 EXPECT_EQ(image.pixel(x, qon::scope::plotRow(level(x, c) << (bits - 8), (1 << bits) - 1, height)),
                           qon::scope::channelColour(c))
                     << "column " << x << " channel " << c;
+    }
+}
+
+struct PeakCase {
+    PixelFormat format;
+    int peakWidth; // a mosaic samples each colour every other column: two columns reach them all
+    int width;     // 1000: at Full; 2000: at the same factor, scrolled by scrollX
+    int scrollX;
+};
+
+TEST_F(DisplayTest, AScopeBelowZoomOneReachesEveryPeakOfTheColumnsAViewColumnStandsFor)
+{
+    // At 0.2 (Full for 1000 columns) a view column stands for five frame columns. Channel c has a
+    // peak at full scale where view column 80 + 20c begins (frame column 400 + 100c unscrolled),
+    // which nearest-neighbour sampling (the third of the five) misses.
+    const PeakCase cases[] = {
+        {PixelFormat::Mono8, 1, 1000, 0},     {PixelFormat::Mono12, 1, 1000, 0},    {PixelFormat::Mono16, 1, 1000, 0},
+        {PixelFormat::RGB8, 1, 1000, 0},      {PixelFormat::BGR8, 1, 1000, 0},      {PixelFormat::BayerRG8, 2, 1000, 0},
+        {PixelFormat::BayerGB12, 2, 1000, 0}, {PixelFormat::BayerBG16, 2, 1000, 0}, {PixelFormat::Mono8, 1, 2000, 150},
+        {PixelFormat::RGB8, 1, 2000, 150},
+    };
+    QonImage frame;
+    for (const PeakCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << qon::nameOf(c.format) << " scroll " << c.scrollX);
+        const int top = (1 << qon::facts(c.format).bits) - 1;
+        const auto sample = [&](int x, int, int channel) {
+            const int peak = 400 + 5 * c.scrollX + 100 * channel;
+            return x >= peak && x < peak + c.peakWidth ? top : 0;
+        };
+        if (qon::facts(c.format).mosaic != qon::Mosaic::None)
+            qon::test::fillMosaic(frame, c.format, c.width, 48, sample);
+        else
+            qon::test::fill(frame, c.format, c.width, 48, sample);
+        display.ShowImage(frame);
+        display.setAScope(1);
+        const double full = std::min(display.viewSize().width() / 1000.0, display.viewSize().height() / 48.0);
+        ASSERT_EQ(full, 0.2);
+        display.setZoom(full);
+        display.horizontalScrollBar()->setValue(c.scrollX);
+        ASSERT_EQ(display.horizontalScrollBar()->value(), c.scrollX);
+        const QImage image = shot();
+        const int height = display.viewSize().height();
+        const bool colour = qon::shownChannels(c.format) == 3;
+        for (int channel = 0; channel < qon::shownChannels(c.format); ++channel) {
+            const QRgb trace = colour ? qon::scope::channelColour(channel) : qon::scope::monoTraceColour;
+            const int x = 80 + 20 * channel;
+            EXPECT_EQ(image.pixel(x, qon::scope::plotRow(top, top, height)), trace) << "channel " << channel;
+            if (channel == qon::shownChannels(c.format) - 1) { // not drawn over by a later trace
+                EXPECT_EQ(image.pixel(x, height - 1), trace) << "down to the column's lowest value";
+            }
+            for (const int beside : {x - 1, x + 1})
+                EXPECT_NE(image.pixel(beside, qon::scope::plotRow(top, top, height)), trace)
+                    << "channel " << channel << ": only in the peak's own column";
+        }
+    }
+}
+
+TEST_F(DisplayTest, AScopeFromZoomOneUpIsTheUnbrokenLineOfTheColumnsDrawn)
+{
+    // Noise in the middle row: each view column's yellow run goes exactly from the previous
+    // column's level to its own, the level of the frame column drawn under it.
+    const QonImage frame = monoFrame(64, 48, [](int x, int y) { return y == 24 ? noise(x, y, 3, 8) : 0; });
+    display.ShowImage(frame);
+    display.setAScope(1);
+    for (const Look& look : {Look{1.0, {0, 0}}, Look{1.5, {0, 0}}, Look{3.3, {7, 0}}, Look{4.0, {40, 0}}}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << look.zoom << " scroll " << look.scroll.x());
+        display.setZoom(look.zoom);
+        display.horizontalScrollBar()->setValue(look.scroll.x());
+        display.verticalScrollBar()->setValue(0);
+        ASSERT_EQ(display.horizontalScrollBar()->value(), look.scroll.x());
+        const QImage image = shot();
+        const int height = display.viewSize().height();
+        const int drawn = std::min(qon::zoomedLength(64, look.zoom) - look.scroll.x(), display.viewSize().width());
+        int previous = -1;
+        for (int x = 0; x < drawn; ++x) {
+            const int column = static_cast<int>(std::floor((look.scroll.x() + x + 0.5) / look.zoom));
+            const int level = qon::scope::plotRow(frame.row(24)[column], 255, height);
+            const int from = previous < 0 ? level : std::min(previous, level);
+            const int to = previous < 0 ? level : std::max(previous, level);
+            for (int y = 0; y < height; ++y)
+                ASSERT_EQ(image.pixel(x, y) == qon::scope::monoTraceColour, y >= from && y <= to) << x << "," << y;
+            previous = level;
+        }
     }
 }
 

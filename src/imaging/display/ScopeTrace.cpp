@@ -31,6 +31,47 @@ int plotRow(int value, int maxValue, int viewHeight)
     return static_cast<int>(top - (v * top + maxValue / 2) / maxValue);
 }
 
+namespace {
+
+// Frame columns [first, last) that one view column stands for.
+struct Span {
+    int first = 0, last = 0;
+};
+
+// From zoom 1 up each view column stands for the frame column drawn under it. Below 1 it stands
+// for every frame column whose centre falls in it, so each frame column of the visible part
+// counts in exactly one view column and none is skipped. A view column that no centre falls in
+// (the last one, at some factors) keeps the column drawn under it.
+std::vector<Span> columnSpans(const std::vector<int>& columns, const ViewMapping& mapping)
+{
+    std::vector<Span> spans(columns.size());
+    for (std::size_t x = 0; x < columns.size(); ++x)
+        spans[x] = {columns[x], columns[x] + 1};
+    if (mapping.zoom >= 1.0)
+        return spans;
+    std::vector<bool> reached(columns.size(), false);
+    const int left = mapping.scroll.x();
+    const int width = static_cast<int>(columns.size());
+    const int imageWidth = mapping.imageSize.width();
+    const double from = std::floor(left / mapping.zoom - 0.5);
+    const double to = std::ceil((left + width) / mapping.zoom);
+    const int j0 = static_cast<int>(std::clamp(from, 0.0, static_cast<double>(imageWidth)));
+    const int j1 = static_cast<int>(std::clamp(to, 0.0, static_cast<double>(imageWidth)));
+    for (int j = j0; j < j1; ++j) {
+        const double x = std::floor((j + 0.5) * mapping.zoom) - left;
+        if (x < 0 || x >= width)
+            continue;
+        const auto at = static_cast<std::size_t>(x);
+        if (!reached[at])
+            spans[at].first = j;
+        spans[at].last = j + 1;
+        reached[at] = true;
+    }
+    return spans;
+}
+
+} // namespace
+
 void draw(QImage& view, const QonImage& image, const ViewMapping& mapping)
 {
     const std::vector<int> columns = mapping.sourceColumns();
@@ -47,16 +88,39 @@ void draw(QImage& view, const QonImage& image, const ViewMapping& mapping)
             line[x] = scanLineColourAt(x);
     }
 
-    const FullDepthRow samples = fullDepthRow(image, row, columns.front(), columns.back() + 1);
+    const std::vector<Span> spans = columnSpans(columns, mapping);
+    int first = spans.front().first, last = spans.front().last;
+    for (const Span& span : spans) {
+        first = std::min(first, span.first);
+        last = std::max(last, span.last);
+    }
+    const FullDepthRow samples = fullDepthRow(image, row, first, last);
     const int channels = samples.channels;
     for (int c = 0; c < channels; ++c) {
         const QRgb colour = channels == 1 ? monoTraceColour : channelColour(c);
+        const auto sampleAt = [&](int column) {
+            return static_cast<int>(samples.samples[static_cast<std::size_t>(column - samples.x0) * channels + static_cast<std::size_t>(c)]);
+        };
         int previous = -1;
         for (int x = 0; x < width; ++x) {
-            const auto at = static_cast<std::size_t>(columns[static_cast<std::size_t>(x)] - samples.x0) * channels;
-            const int y = plotRow(samples.samples[at + static_cast<std::size_t>(c)], samples.maxValue, height);
-            const int from = previous < 0 ? y : std::min(previous, y);
-            const int to = previous < 0 ? y : std::max(previous, y);
+            const Span span = spans[static_cast<std::size_t>(x)];
+            int low = sampleAt(span.first), high = low;
+            long long sum = 0;
+            for (int j = span.first; j < span.last; ++j) {
+                const int value = sampleAt(j);
+                low = std::min(low, value);
+                high = std::max(high, value);
+                sum += value;
+            }
+            const long long count = span.last - span.first;
+            const int mean = static_cast<int>((sum + count / 2) / count);
+            // The trace runs through the means; the column is filled from its lowest value to
+            // its highest, which from zoom 1 up are its one value.
+            const int y = plotRow(mean, samples.maxValue, height);
+            const int top = plotRow(high, samples.maxValue, height);
+            const int bottom = plotRow(low, samples.maxValue, height);
+            const int from = previous < 0 ? top : std::min(previous, top);
+            const int to = previous < 0 ? bottom : std::max(previous, bottom);
             for (int yy = from; yy <= to; ++yy)
                 reinterpret_cast<QRgb*>(view.scanLine(yy))[x] = colour;
             previous = y;
