@@ -83,7 +83,8 @@ TEST(StartUp, StartsOnAServerThatEndsWithItsLastClient)
         EXPECT_EQ(server.state(), QProcess::Running) << "the server ended before the program connected";
         run.kill();
         run.waitForFinished(5000);
-        server.kill();
+        // Ended by its own signal handling, so it removes its lock and socket files.
+        server.terminate();
         server.waitForFinished(5000);
     }
 }
