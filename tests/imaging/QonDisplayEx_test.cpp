@@ -185,6 +185,26 @@ TEST_F(DisplayTest, ZoomedOutSmoothingKeepsLargeShapes)
     EXPECT_EQ(image.pixel(128, 40), background);
 }
 
+TEST_F(DisplayTest, BelowZoomOneANewFrameInTheSameImageIsDrawnAfresh)
+{
+    // Far below 1 the view is drawn from a reduced copy kept between paints: a new frame
+    // written into the same image must replace it, not show the old one.
+    QonImage frame = monoFrame(512, 384, [](int, int) { return 0; });
+    display.ShowImage(frame);
+    for (const double zoom : {0.3, 0.1}) {
+        SCOPED_TRACE(zoom);
+        display.setZoom(zoom);
+        std::fill(frame.data(), frame.data() + frame.sizeBytes(), std::uint8_t{0});
+        frame.markUpdated();
+        display.ShowImage(frame);
+        ASSERT_EQ(shot().pixel(20, 20), grey(0));
+        std::fill(frame.data(), frame.data() + frame.sizeBytes(), std::uint8_t{200});
+        frame.markUpdated();
+        display.ShowImage(frame);
+        EXPECT_EQ(shot().pixel(20, 20), grey(200));
+    }
+}
+
 TEST_F(DisplayTest, UnusableZoomHoldsTheSmallestFactorAnyOtherIsKeptExactly)
 {
     const QonImage frame = monoFrame(640, 128, pattern);
