@@ -1,0 +1,42 @@
+#pragma once
+
+// Qt-free on purpose: back-end tests include their camera library's GLib headers.
+
+#include "imaging/QonImage.h"
+#include "imaging/capture/ConfigReader.h"
+#include "imaging/capture/DeviceConfig.h"
+#include "imaging/capture/IniFile.h"
+
+#include <string>
+
+namespace qon::test {
+
+// A back end opened from configuration text, with an image of the configured geometry.
+template <class Backend>
+struct BackendSession {
+    Backend camera;
+    DeviceConfig device;
+    QonImage image;
+
+    ErrorCode open(const std::string& iniText)
+    {
+        IniFile ini;
+        if (const ErrorCode parsed = IniFile::parse(iniText, ini); parsed != ErrorCode::None)
+            return parsed;
+        ConfigReader reader(ini);
+        device = DeviceConfig::read(reader);
+        if (reader.error() != ErrorCode::None)
+            return reader.error();
+        image.allocate(device.pixelFormat, device.width, device.height);
+        return camera.open(device, ini);
+    }
+    ErrorCode grab() { return camera.grab(image); }
+};
+
+// [Device] for Backend=`backend`, then `sectionLines` in the back end's own section of that name.
+inline std::string backendIni(const std::string& backend, const std::string& device, const std::string& sectionLines)
+{
+    return "[Device]\nBackend=" + backend + "\n" + device + "\n[" + backend + "]\n" + sectionLines + "\n";
+}
+
+} // namespace qon::test
