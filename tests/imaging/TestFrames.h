@@ -13,11 +13,12 @@
 namespace qon::test {
 
 // Makes `image` a frame of `format` whose channel c of pixel (x, y) holds sample(x, y, c) (c is
-// 0 but for RGB, stored R, G, B). Refilling one image, as the capture control does, gives each
-// frame a new serial, which a display's caches go by.
+// 0 but for RGB, stored R, G, B). Refilling one image, as the capture control does, writes each
+// frame into a buffer no snapshot of an earlier frame holds, as back ends do.
 inline void fill(QonImage& image, PixelFormat format, int width, int height, const std::function<int(int, int, int)>& sample)
 {
     image.allocate(format, width, height);
+    image.beginFrame();
     const int channels = samplesPerPixel(format);
     const bool wide = facts(format).sampleBytes == 2;
     for (int y = 0; y < height; ++y) {

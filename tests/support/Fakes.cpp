@@ -114,6 +114,7 @@ void FakeVideo::Grab(QonImage& image)
     ++grabs;
     failIf("Grab");
     if (!image.isEmpty()) {
+        image.beginFrame();
         image.data()[0] = static_cast<std::uint8_t>(grabs);
         image.markUpdated();
     }

@@ -128,7 +128,12 @@ void QonVideo_Tesk::Grab(QonImage& image)
             return;
         }
     }
-    lastError_ = backend_->grab(image);
+    try {
+        lastError_ = backend_->grab(image);
+    } catch (const std::bad_alloc&) {
+        // No buffer for the new frame while a viewer still holds the last one; the image keeps it.
+        lastError_ = ErrorCode::OutOfMemory;
+    }
 }
 
 } // namespace qon

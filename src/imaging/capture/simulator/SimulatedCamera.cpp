@@ -92,6 +92,7 @@ ErrorCode SimulatedCamera::grab(QonImage& image)
     std::this_thread::sleep_until(readyAt);
 
     lastSensorFrame_ = sensorFrame;
+    image.beginFrame();
     ++framesDelivered_;
     pattern_.paint(image, framesDelivered_);
     image.markUpdated();
