@@ -214,100 +214,6 @@ void cellsInto(const QonImage& image, const PixelFormatFacts& f, const Region& c
     }
 }
 
-// Block means (see blockMeans) straight from the frame's pixels, `Channels` samples each.
-template <class Sample, int Channels>
-void pixelBlockMeans(const QonImage& image, int shift, const std::vector<int>& columns, const std::vector<int>& rows,
-                     std::uint8_t* __restrict out)
-{
-    // __restrict: 8-bit stores may alias anything, which would reload every offset after each.
-    const int width = static_cast<int>(columns.size() / 2);
-    std::vector<int> offsets(static_cast<std::size_t>(width) * 2);
-    int* __restrict a = offsets.data();
-    int* __restrict b = offsets.data() + width;
-    for (int x = 0; x < width; ++x) {
-        a[x] = columns[2 * static_cast<std::size_t>(x)] * Channels;
-        b[x] = columns[2 * static_cast<std::size_t>(x) + 1] * Channels;
-    }
-    for (std::size_t y = 0; y < rows.size() / 2; ++y) {
-        const Sample* __restrict top = sampleRow<Sample>(image, rows[2 * y]);
-        const Sample* __restrict bottom = sampleRow<Sample>(image, rows[2 * y + 1]);
-        for (int x = 0; x < width; ++x) {
-            const int i = a[x];
-            const int j = b[x];
-            for (int c = 0; c < Channels; ++c)
-                out[c] = static_cast<std::uint8_t>((eightBitValue(top[i + c], shift) + eightBitValue(top[j + c], shift)
-                                                    + eightBitValue(bottom[i + c], shift)
-                                                    + eightBitValue(bottom[j + c], shift) + 2)
-                                                   >> 2);
-            out += Channels;
-        }
-    }
-}
-
-// Block means of a mosaic's cells, made from the frame in one pass rather than by writing the
-// cells and reading them back (twice as long). Per block row, the two red rows and the two blue
-// rows of its cells are summed site by site over the columns the blocks read, a loop the
-// compiler vectorises; then each block takes its four reds, four blues and eight greens from
-// those sums. The mean of the cells' greens is rounded once, at the end.
-template <class Sample>
-void cellBlockMeans(const QonImage& image, const PixelFormatFacts& f, const std::vector<int>& columns,
-                    const std::vector<int>& rows, std::uint8_t* __restrict out)
-{
-    if (columns.empty() || rows.empty())
-        return;
-    const int shift = f.bits - 8;
-    const MosaicSite red = redSite(f.mosaic);
-    const CellSites xs = cellSites(columns, red.x, image.ImageWidth());
-    const CellSites ys = cellSites(rows, red.y, image.ImageHeight());
-    const auto [redFirst, redLast] = std::minmax_element(xs.red.begin(), xs.red.end());
-    const auto [blueFirst, blueLast] = std::minmax_element(xs.blue.begin(), xs.blue.end());
-    const int first = std::min(*redFirst, *blueFirst);
-    const auto span = static_cast<std::size_t>(std::max(*redLast, *blueLast) - first + 1);
-    std::vector<std::uint16_t> sums(2 * span);
-    std::uint16_t* __restrict redSums = sums.data();
-    std::uint16_t* __restrict blueSums = sums.data() + span;
-    // The red and blue sites of each block's left and right cells, from `first`.
-    const std::size_t width = columns.size() / 2;
-    std::vector<int> offsets(4 * width);
-    int* __restrict redLeft = offsets.data();
-    int* __restrict redRight = redLeft + width;
-    int* __restrict blueLeft = redRight + width;
-    int* __restrict blueRight = blueLeft + width;
-    for (std::size_t x = 0; x < width; ++x) {
-        redLeft[x] = xs.red[2 * x] - first;
-        redRight[x] = xs.red[2 * x + 1] - first;
-        blueLeft[x] = xs.blue[2 * x] - first;
-        blueRight[x] = xs.blue[2 * x + 1] - first;
-    }
-    for (std::size_t y = 0; y < rows.size() / 2; ++y) {
-        const Sample* __restrict topRed = sampleRow<Sample>(image, ys.red[2 * y]) + first;
-        const Sample* __restrict bottomRed = sampleRow<Sample>(image, ys.red[2 * y + 1]) + first;
-        const Sample* __restrict topBlue = sampleRow<Sample>(image, ys.blue[2 * y]) + first;
-        const Sample* __restrict bottomBlue = sampleRow<Sample>(image, ys.blue[2 * y + 1]) + first;
-        // A row of a large frame is a page or more of its own, where the hardware's prefetching
-        // starts afresh: ask for the next block row's rows while these are summed.
-        if (2 * y + 3 < rows.size()) {
-            for (const int next : {ys.red[2 * y + 2], ys.red[2 * y + 3], ys.blue[2 * y + 2], ys.blue[2 * y + 3]}) {
-                const auto* bytes = reinterpret_cast<const char*>(sampleRow<Sample>(image, next) + first);
-                for (std::size_t b = 0; b < span * sizeof(Sample); b += 64)
-                    __builtin_prefetch(bytes + b);
-            }
-        }
-        for (std::size_t i = 0; i < span; ++i) {
-            redSums[i] = static_cast<std::uint16_t>(eightBitValue(topRed[i], shift) + eightBitValue(bottomRed[i], shift));
-            blueSums[i] = static_cast<std::uint16_t>(eightBitValue(topBlue[i], shift) + eightBitValue(bottomBlue[i], shift));
-        }
-        for (std::size_t x = 0; x < width; ++x, out += 3) {
-            const int reds = redSums[redLeft[x]] + redSums[redRight[x]];
-            const int blues = blueSums[blueLeft[x]] + blueSums[blueRight[x]];
-            const int greens = redSums[blueLeft[x]] + redSums[blueRight[x]] + blueSums[redLeft[x]] + blueSums[redRight[x]];
-            out[0] = static_cast<std::uint8_t>((reds + 2) >> 2);
-            out[1] = static_cast<std::uint8_t>((greens + 4) >> 3);
-            out[2] = static_cast<std::uint8_t>((blues + 2) >> 2);
-        }
-    }
-}
-
 // Samples [from, from + count) of a row of `Sample`s, widened.
 template <class Sample>
 void assignSamples(std::vector<std::uint16_t>& out, const std::uint8_t* row, std::size_t from, std::size_t count)
@@ -384,38 +290,6 @@ PixelPlane averagingPlane(const QonImage& image, int x0, int y0, int x1, int y1,
 {
     return averagingLevel(image.pixelFormat()) == 0 ? eightBit(image, x0, y0, x1, y1, storage)
                                                     : bayerCells(image, x0, y0, x1, y1, storage);
-}
-
-PixelPlane blockMeans(const QonImage& image, const std::vector<int>& columns, const std::vector<int>& rows,
-                      std::vector<std::uint8_t>& storage)
-{
-    const PixelFormatFacts& f = facts(image.pixelFormat());
-    const int shift = f.bits - 8;
-    PixelPlane plane;
-    plane.width = plane.fullWidth = static_cast<int>(columns.size() / 2);
-    plane.height = plane.fullHeight = static_cast<int>(rows.size() / 2);
-    plane.channels = shownChannels(image.pixelFormat());
-    plane.stride = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.channels);
-    storage.resize(plane.stride * static_cast<std::size_t>(plane.height));
-    plane.data = storage.data();
-    switch (f.layout) {
-    case ColourLayout::Mono:
-        if (f.sampleBytes == 1)
-            pixelBlockMeans<std::uint8_t, 1>(image, shift, columns, rows, storage.data());
-        else
-            pixelBlockMeans<std::uint16_t, 1>(image, shift, columns, rows, storage.data());
-        break;
-    case ColourLayout::Bayer:
-        if (f.sampleBytes == 1)
-            cellBlockMeans<std::uint8_t>(image, f, columns, rows, storage.data());
-        else
-            cellBlockMeans<std::uint16_t>(image, f, columns, rows, storage.data());
-        break;
-    case ColourLayout::Rgb:
-        pixelBlockMeans<std::uint8_t, 3>(image, shift, columns, rows, storage.data());
-        break;
-    }
-    return plane;
 }
 
 FullDepthRow fullDepthRow(const QonImage& image, int y, int x0, int x1)

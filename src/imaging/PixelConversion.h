@@ -34,12 +34,6 @@ PixelPlane bayerCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1,
 int averagingLevel(PixelFormat format);
 // The pixels [x0, x1) x [y0, y1) of that level's plane: eightBit or bayerCells.
 PixelPlane averagingPlane(const QonImage& image, int x0, int y0, int x1, int y1, std::vector<std::uint8_t>& storage);
-// Means of 2 x 2 pixel blocks of that level's plane, read straight from the frame (deep samples
-// and mosaic cells converted on the way), for reductions far below zoom 1: pixel (i, j) of the
-// result is the mean of the plane's pixels at columns[2i] and columns[2i + 1] in its rows
-// rows[2j] and rows[2j + 1]. Stored in `storage`, `x0`/`y0` 0.
-PixelPlane blockMeans(const QonImage& image, const std::vector<int>& columns, const std::vector<int>& rows,
-                      std::vector<std::uint8_t>& storage);
 
 // The samples [x0, x1) of row y on the format's own scale, 0 .. maxValue = 2^bits - 1: grey, or
 // R, G, B, a mosaic's reconstructed bilinearly at full depth.

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "imaging/display/ReducedLevel.h"
+#include "imaging/display/AreaAverage.h"
 #include "imaging/display/ViewMapping.h"
 
 #include <QImage>
+
+#include <cstdint>
+#include <vector>
 
 namespace qon {
 
@@ -13,18 +16,18 @@ class QonImage;
 inline constexpr QRgb viewBackground = 0xFF404040u;
 
 // Draws the frame into a view-sized RGB32 image from the 8-bit planes of the conversion step
-// (PixelConversion.h), converting only what the view shows, so the cost follows the view, not
-// the frame. At zoom 1 and above each source pixel is a sharp block (nearest neighbour), a
-// mosaic's colour reconstructed for the shown pixels. Below 1 each view pixel is the mean of
-// the area it covers (area averaging), on the frame itself down to zoom 1/sqrt(2) and on the
-// reduced level nearest in size below that, so fine detail blends instead of aliasing; a
-// mosaic is averaged from its 2 x 2 cells as one colour pixel each, the frame reduced by 2.
+// (PixelConversion.h), reading only what the view shows, so the cost follows the view, not the
+// frame. At zoom 1 and above each source pixel is a sharp block (nearest neighbour), a mosaic's
+// colour reconstructed for the shown pixels. Below 1 each view pixel is the mean of the frame
+// area it covers, every frame pixel in it counted by the share of its area inside (a box
+// filter), so fine detail blends instead of aliasing and a one-pixel line never vanishes; a
+// mosaic is averaged from its 2 x 2 cells as one colour pixel each.
 class FrameRenderer {
 public:
     // The view (mapping.viewSize): the frame where it lies, background elsewhere. The image
     // is the renderer's own and stays valid until the next call.
     QImage& render(const QonImage& image, const ViewMapping& mapping);
-    // Drops the reduced level kept from the last frame.
+    // Lets go of the memory kept for drawing, the last frame's conversion among it.
     void clear();
 
 private:
@@ -32,14 +35,8 @@ private:
     void renderAveraged(const QonImage& image, const ViewMapping& mapping);
 
     QImage view_;
-    ReducedLevel level_;
-    // Horizontally averaged rows, grey and colour.
-    std::vector<std::uint16_t> rows_;
-    std::vector<std::uint16_t> rgbRows_;
+    AreaAverage average_;
     std::vector<std::uint8_t> converted_;
 };
-
-// The reduction 2^-k for drawing at `zoom` < 1: the level nearest in size to the zoomed frame.
-int reductionFor(double zoom);
 
 } // namespace qon
