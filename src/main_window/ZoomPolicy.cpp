@@ -16,7 +16,7 @@ std::optional<double> fit(QSize view, QSize image)
 {
     if (image.width() <= 0 || image.height() <= 0)
         return std::nullopt;
-    // Layout units are pixels here, so the conversion by the screen's pixel size is the identity.
+    // Both sizes in screen (device) pixels, as the zoom is: the caller gives the view in them.
     const double zx = static_cast<double>(view.width()) / static_cast<double>(image.width());
     const double zy = static_cast<double>(view.height()) / static_cast<double>(image.height());
     return zx < zy ? zx : zy;

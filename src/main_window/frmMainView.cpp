@@ -29,7 +29,7 @@ void frmMain::cmdDispFull_Click()
 {
     const QSize image(QonImage1.ImageWidth(), QonImage1.ImageHeight());
     // Before the first frame the image has no size and there is nothing to fit.
-    const std::optional<double> zoom = zoom_policy::fit(QonDisplayEx1->size(), image);
+    const std::optional<double> zoom = zoom_policy::fit(QonDisplayEx1->screenPixelSize(), image);
     if (!zoom)
         return;
     QonDisplayEx1->setZoom(*zoom);

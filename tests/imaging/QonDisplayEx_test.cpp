@@ -185,23 +185,33 @@ TEST_F(DisplayTest, ZoomedOutSmoothingKeepsLargeShapes)
     EXPECT_EQ(image.pixel(128, 40), background);
 }
 
-TEST_F(DisplayTest, BelowZoomOneANewFrameInTheSameImageIsDrawnAfresh)
+TEST_F(DisplayTest, ANewFrameIsDrawnAfreshAndARepaintWithoutOneReusesTheView)
 {
-    // Far below 1 the view is drawn from a reduced copy kept between paints: a new frame
-    // written into the same image must replace it, not show the old one.
+    // The view drawn is kept for repaints that change nothing of it; a new frame written into
+    // the same image (into a buffer the display's snapshot does not hold) is what shows next.
     QonImage frame = monoFrame(512, 384, [](int, int) { return 0; });
     display.ShowImage(frame);
-    for (const double zoom : {0.3, 0.1}) {
+    const auto write = [&](std::uint8_t value) {
+        frame.beginFrame();
+        std::fill(frame.data(), frame.data() + frame.sizeBytes(), value);
+        frame.markUpdated();
+        display.ShowImage(frame);
+    };
+    for (const double zoom : {1.0, 0.3, 0.1, 2.0}) {
         SCOPED_TRACE(zoom);
         display.setZoom(zoom);
-        std::fill(frame.data(), frame.data() + frame.sizeBytes(), std::uint8_t{0});
-        frame.markUpdated();
-        display.ShowImage(frame);
+        write(0);
         ASSERT_EQ(shot().pixel(20, 20), grey(0));
-        std::fill(frame.data(), frame.data() + frame.sizeBytes(), std::uint8_t{200});
-        frame.markUpdated();
-        display.ShowImage(frame);
+        write(200);
         EXPECT_EQ(shot().pixel(20, 20), grey(200));
+        // Bytes changed under the display's snapshot, against the rule, show which view a
+        // repaint draws: the kept one, until something of the view changes.
+        std::fill(frame.data(), frame.data() + frame.sizeBytes(), std::uint8_t{50});
+        EXPECT_EQ(shot().pixel(20, 20), grey(200));
+        display.setAScope(1);
+        shot();
+        display.setAScope(0);
+        EXPECT_EQ(shot().pixel(20, 20), grey(50));
     }
 }
 
@@ -240,7 +250,7 @@ TEST_F(DisplayTest, RedrawsByItselfOnZoomScopeResizeAndShowImage)
         }
     } counter;
     const QonImage frame = monoFrame(64, 48, pattern);
-    display.installEventFilter(&counter);
+    display.viewport()->installEventFilter(&counter);
     const std::function<void()> changes[] = {
         [&] { display.ShowImage(frame); }, [&] { display.setZoom(2.0); }, [&] { display.setAScope(1); },
         [&] { display.resize(220, 160); }, [&] { display.ResetDisplay(); }};

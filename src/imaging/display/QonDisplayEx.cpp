@@ -3,139 +3,184 @@
 #include "imaging/QonImage.h"
 #include "imaging/display/ScopeTrace.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
 namespace qon {
+namespace {
 
-QonDisplayEx::QonDisplayEx(QWidget* parent)
-    : IQonDisplayEx(parent),
-      horizontal_(new QScrollBar(Qt::Horizontal, this)),
-      vertical_(new QScrollBar(Qt::Vertical, this))
+// Logical lengths in device pixels, rounded as Qt sizes a widget's drawing.
+int toDevice(int logical, double ratio)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    for (QScrollBar* bar : {horizontal_, vertical_}) {
-        bar->hide();
-        bar->setSingleStep(20);
-        connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
-    }
-    layOutScrollBars();
+    return static_cast<int>(std::lround(logical * ratio));
+}
+
+QSize toDevice(QSize logical, double ratio)
+{
+    return (QSizeF(logical) * ratio).toSize();
+}
+
+// The logical scroll range that brings the last of `content` device pixels into a view of
+// `view` logical pixels.
+int scrollRange(int content, int view, double ratio)
+{
+    const int hidden = content - toDevice(view, ratio);
+    return hidden > 0 ? static_cast<int>(std::ceil(hidden / ratio - 1e-9)) : 0;
+}
+
+} // namespace
+
+QonDisplayEx::QonDisplayEx(QWidget* parent) : IQonDisplayEx(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    // The view covers the viewport on every paint: no fill before it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+    updateScrollBars();
 }
 
 void QonDisplayEx::setZoom(double zoom)
 {
     // Keep the frame point at the middle of the view where it is.
-    const double centreX = (horizontal_->value() + viewSize_.width() / 2.0) / zoom_;
-    const double centreY = (vertical_->value() + viewSize_.height() / 2.0) / zoom_;
+    const double ratio = devicePixelRatioF();
+    const ViewMapping before = mapping();
+    const double centreX = (before.scroll.x() + before.viewSize.width() / 2.0) / zoom_;
+    const double centreY = (before.scroll.y() + before.viewSize.height() / 2.0) / zoom_;
     zoom_ = std::isfinite(zoom) && zoom >= smallestZoom ? zoom : smallestZoom;
-    layOutScrollBars();
-    auto toScroll = [](double value) {
-        return static_cast<int>(std::clamp(std::round(value), 0.0, double(1 << 30)));
+    updateScrollBars();
+    const QSize view = mapping().viewSize;
+    auto toScroll = [ratio](double device) {
+        return static_cast<int>(std::clamp(std::round(device / ratio), 0.0, double(1 << 30)));
     };
-    horizontal_->setValue(toScroll(centreX * zoom_ - viewSize_.width() / 2.0));
-    vertical_->setValue(toScroll(centreY * zoom_ - viewSize_.height() / 2.0));
-    update();
+    horizontalScrollBar()->setValue(toScroll(centreX * zoom_ - view.width() / 2.0));
+    verticalScrollBar()->setValue(toScroll(centreY * zoom_ - view.height() / 2.0));
+    viewport()->update();
 }
 
 void QonDisplayEx::setAScope(std::int32_t on)
 {
     aScope_ = on != 0;
-    updateView();
+    viewport()->update();
 }
 
 void QonDisplayEx::ResetDisplay()
 {
-    image_ = nullptr;
+    frame_ = QonImage{};
+    drawn_ = nullptr;
     renderer_.clear();
-    layOutScrollBars();
-    update();
+    updateScrollBars();
+    viewport()->update();
 }
 
 void QonDisplayEx::ShowImage(const QonImage& image)
 {
-    image_ = &image;
-    layOutScrollBars();
-    updateView();
-}
-
-void QonDisplayEx::updateView()
-{
-    // A new frame leaves the scroll bars as they are; repainting them costs more than the frame.
-    update(QRect(QPoint(0, 0), viewSize_));
+    // The same pixels are the same frame: nobody writes a buffer a snapshot holds.
+    if (!image.sharesPixelsWith(frame_))
+        drawn_ = nullptr;
+    const bool resized = image.ImageWidth() != frame_.ImageWidth() || image.ImageHeight() != frame_.ImageHeight();
+    frame_ = image;
+    // The ranges follow the frame's size only; a camera's frames keep theirs.
+    if (resized)
+        updateScrollBars();
+    // Only the view: repainting the scroll bars for every frame costs more than the frame.
+    viewport()->update();
 }
 
 bool QonDisplayEx::hasFrame() const
 {
-    return image_ && !image_->isEmpty();
+    return !frame_.isEmpty() && frame_.data();
 }
 
 ViewMapping QonDisplayEx::mapping() const
 {
+    const double ratio = devicePixelRatioF();
     ViewMapping m;
     m.zoom = zoom_;
     if (hasFrame())
-        m.imageSize = QSize(image_->ImageWidth(), image_->ImageHeight());
-    m.scroll = QPoint(horizontal_->value(), vertical_->value());
-    m.viewSize = viewSize_;
+        m.imageSize = QSize(frame_.ImageWidth(), frame_.ImageHeight());
+    m.scroll = QPoint(toDevice(horizontalScrollBar()->value(), ratio), toDevice(verticalScrollBar()->value(), ratio));
+    m.viewSize = toDevice(viewSize(), ratio);
     return m;
 }
 
-void QonDisplayEx::layOutScrollBars()
+void QonDisplayEx::updateScrollBars()
 {
+    const double ratio = devicePixelRatioF();
     const QSize content = mapping().contentSize();
-    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const QSize room = maximumViewportSize();
+    const int barHeight = horizontalScrollBar()->sizeHint().height();
+    const int barWidth = verticalScrollBar()->sizeHint().width();
     // A bar for one axis takes room from the other, which may then need its bar too.
-    bool needH = content.width() > width();
-    bool needV = content.height() > height();
-    needV = needV || (needH && content.height() > height() - extent);
-    needH = needH || (needV && content.width() > width() - extent);
-    viewSize_ = QSize(std::max(0, width() - (needV ? extent : 0)), std::max(0, height() - (needH ? extent : 0)));
-
-    horizontal_->setGeometry(0, viewSize_.height(), viewSize_.width(), extent);
-    vertical_->setGeometry(viewSize_.width(), 0, extent, viewSize_.height());
-    horizontal_->setRange(0, std::max(0, content.width() - viewSize_.width()));
-    vertical_->setRange(0, std::max(0, content.height() - viewSize_.height()));
-    horizontal_->setPageStep(std::max(1, viewSize_.width()));
-    vertical_->setPageStep(std::max(1, viewSize_.height()));
-    // When a bar comes or goes the view changes shape, corner included: repaint it all.
-    if (horizontal_->isVisibleTo(this) != needH || vertical_->isVisibleTo(this) != needV)
-        update();
-    horizontal_->setVisible(needH);
-    vertical_->setVisible(needV);
+    const auto exceeds = [ratio](int device, int logical) { return device > toDevice(logical, ratio); };
+    bool needH = exceeds(content.width(), room.width());
+    bool needV = exceeds(content.height(), room.height());
+    needV = needV || (needH && exceeds(content.height(), room.height() - barHeight));
+    needH = needH || (needV && exceeds(content.width(), room.width() - barWidth));
+    const QSize view(std::max(0, room.width() - (needV ? barWidth : 0)), std::max(0, room.height() - (needH ? barHeight : 0)));
+    horizontalScrollBar()->setRange(0, scrollRange(content.width(), view.width(), ratio));
+    verticalScrollBar()->setRange(0, scrollRange(content.height(), view.height(), ratio));
+    horizontalScrollBar()->setPageStep(std::max(1, view.width()));
+    verticalScrollBar()->setPageStep(std::max(1, view.height()));
+    // The base class shows and hides the bars for their ranges only after a turn of the event
+    // loop; the view takes its new shape at once, as the zoom that changed it is read back.
+    if (horizontalScrollBar()->isVisibleTo(this) != needH || verticalScrollBar()->isVisibleTo(this) != needV) {
+        QEvent layout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &layout);
+    }
 }
 
 void QonDisplayEx::resizeEvent(QResizeEvent* event)
 {
     IQonDisplayEx::resizeEvent(event);
-    layOutScrollBars();
+    updateScrollBars();
 }
 
 void QonDisplayEx::wheelEvent(QWheelEvent* event)
 {
-    const bool sideways = event->modifiers() & Qt::AltModifier || !vertical_->isVisible();
-    QApplication::sendEvent(sideways ? horizontal_ : vertical_, event);
+    // Alt scrolls sideways, and so does the wheel with nothing to scroll up and down. The base
+    // class goes by the wheel's axis only, which some window systems turn for Alt and others not.
+    if (event->modifiers() & Qt::AltModifier || !verticalScrollBar()->isVisibleTo(this)) {
+        QCoreApplication::sendEvent(horizontalScrollBar(), event);
+        return;
+    }
+    IQonDisplayEx::wheelEvent(event);
+}
+
+bool QonDisplayEx::event(QEvent* event)
+{
+    // The control's own paint (the viewport and the bars paint themselves) is the corner between
+    // the two bars: the view's background there rather than the style's panel.
+    if (event->type() == QEvent::Paint) {
+        QPainter(this).fillRect(rect(), QColor::fromRgb(viewBackground));
+        return true;
+    }
+    return IQonDisplayEx::event(event);
 }
 
 void QonDisplayEx::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
+    QPainter painter(viewport());
     if (!hasFrame()) {
-        painter.fillRect(rect(), QColor::fromRgb(viewBackground));
+        painter.fillRect(viewport()->rect(), QColor::fromRgb(viewBackground));
         return;
     }
-    const ViewMapping m = mapping();
-    QImage& view = renderer_.render(*image_, m);
-    if (aScope_)
-        scope::draw(view, *image_, m);
-    painter.drawImage(0, 0, view);
-    // The corner between the two scroll bars.
-    painter.fillRect(QRect(QPoint(view.width(), view.height()), size()), QColor::fromRgb(viewBackground));
+    const Drawn as{mapping(), aScope_, devicePixelRatioF()};
+    if (!drawn_ || !(as == drawnAs_)) {
+        QImage& view = renderer_.render(frame_, as.mapping);
+        // Drawn at the device pixel ratio, the view is blitted one to one onto the screen.
+        view.setDevicePixelRatio(as.ratio);
+        if (aScope_)
+            scope::draw(view, frame_, as.mapping);
+        drawn_ = &view;
+        drawnAs_ = as;
+    }
+    painter.drawImage(0, 0, *drawn_);
 }
 
 } // namespace qon

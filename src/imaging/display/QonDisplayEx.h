@@ -1,16 +1,18 @@
 #pragma once
 
 #include "imaging/IQonDisplayEx.h"
+#include "imaging/QonImage.h"
 #include "imaging/display/FrameRenderer.h"
 #include "imaging/display/ViewMapping.h"
-
-class QScrollBar;
 
 namespace qon {
 
 // The display control: draws the image object from the view's top-left corner at the zoom in
 // force, with scroll bars when the zoomed frame is larger than the view, and the AScope
 // overlay on top when switched on. Before any image it shows a plain background.
+//
+// The view is drawn in device pixels, so zoom 1 puts each frame pixel on one pixel of the
+// screen at any scale factor; the scroll bars count the logical pixels of that drawing.
 //
 // Any finite zoom from smallestZoom up is kept exactly as set. A smaller (a tiny positive one
 // shrinks the frame to a dot, zero or negative draws nothing sound) or non-finite zoom makes
@@ -28,29 +30,36 @@ public:
     void ResetDisplay() override;
     void ShowImage(const QonImage& image) override;
 
-    QScrollBar* horizontalScrollBar() const { return horizontal_; }
-    QScrollBar* verticalScrollBar() const { return vertical_; }
-    // The area the frame is drawn in: the control without its scroll bars.
-    QSize viewSize() const { return viewSize_; }
+    // The area the frame is drawn in, in logical pixels: the control without its scroll bars.
+    QSize viewSize() const { return viewport()->size(); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // The frame on the view in device pixels, as the renderer draws it.
     ViewMapping mapping() const;
-    void updateView();
     bool hasFrame() const;
-    // Shows the scroll bars the zoomed frame needs and sets their ranges.
-    void layOutScrollBars();
+    // Sets the scroll ranges the zoomed frame needs and shows the bars that follow from them.
+    void updateScrollBars();
 
-    const QonImage* image_ = nullptr;
+    // A snapshot of the frame shown: its pixels stay as they were while the camera writes the next.
+    QonImage frame_;
+    // The view last drawn of it (the renderer's image), reused by repaints that change nothing
+    // of it, such as a window moved across the view; none after a new frame.
+    struct Drawn {
+        ViewMapping mapping;
+        bool aScope = false;
+        double ratio = 1.0;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn drawnAs_;
+    const QImage* drawn_ = nullptr;
     double zoom_ = 1.0;
     bool aScope_ = false;
-    QScrollBar* horizontal_ = nullptr;
-    QScrollBar* vertical_ = nullptr;
-    QSize viewSize_;
     FrameRenderer renderer_;
 };
 

@@ -80,12 +80,18 @@ void draw(QImage& view, const QonImage& image, const ViewMapping& mapping)
         return;
     const int row = tracedRow(image);
     const int width = static_cast<int>(columns.size());
+    // Lines one logical pixel thick, so they read the same on a scaled screen.
+    const int thickness = std::max(1, static_cast<int>(std::lround(view.devicePixelRatio())));
 
     const double scanY = std::floor((row + 0.5) * mapping.zoom) - mapping.scroll.y();
-    if (scanY >= 0 && scanY < mapping.drawnSize().height()) {
-        auto* line = reinterpret_cast<QRgb*>(view.scanLine(static_cast<int>(scanY)));
-        for (int x = 0; x < width; ++x)
-            line[x] = scanLineColourAt(x);
+    const int drawnHeight = mapping.drawnSize().height();
+    if (scanY >= 0 && scanY < drawnHeight) {
+        const int lastRow = std::min(drawnHeight, static_cast<int>(scanY) + thickness);
+        for (int y = static_cast<int>(scanY); y < lastRow; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(view.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                line[x] = scanLineColourAt(x / thickness);
+        }
     }
 
     const std::vector<Span> spans = columnSpans(columns, mapping);
@@ -119,8 +125,8 @@ void draw(QImage& view, const QonImage& image, const ViewMapping& mapping)
             const int y = plotRow(mean, samples.maxValue, height);
             const int top = plotRow(high, samples.maxValue, height);
             const int bottom = plotRow(low, samples.maxValue, height);
-            const int from = previous < 0 ? top : std::min(previous, top);
-            const int to = previous < 0 ? bottom : std::max(previous, bottom);
+            const int to = std::min(height - 1, (previous < 0 ? bottom : std::max(previous, bottom)) + thickness - 1);
+            const int from = std::max(0, std::min(previous < 0 ? top : std::min(previous, top), to - thickness + 1));
             for (int yy = from; yy <= to; ++yy)
                 reinterpret_cast<QRgb*>(view.scanLine(yy))[x] = colour;
             previous = y;

@@ -29,7 +29,9 @@ int plotRow(int value, int maxValue, int viewHeight);
 
 // Draws the overlay onto the rendered view (mapping.viewSize, RGB32). Each column gets the
 // vertical run from the previous column's level to its own, so the trace is unbroken and
-// every column's own level is drawn exactly. Below zoom 1 a column's level is the mean of the
+// every column's own level is drawn exactly. On a view drawn at a device pixel ratio the lines
+// (and the scan line's dashes) are that many device pixels thick, rounded, and a run reaches
+// down from its levels by that much. Below zoom 1 a column's level is the mean of the
 // frame columns it stands for, and its run reaches from their lowest value to their highest,
 // so a peak narrower than a view column still shows.
 void draw(QImage& view, const QonImage& image, const ViewMapping& mapping);
