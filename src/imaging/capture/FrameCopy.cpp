@@ -1,8 +1,7 @@
 #include "imaging/capture/FrameCopy.h"
 
+#include "imaging/capture/StreamingCopy.h"
 #include "imaging/capture/Unpacking.h"
-
-#include <cstring>
 
 namespace qon {
 namespace {
@@ -25,15 +24,13 @@ bool copyRows(const FrameView& frame, const PixelFormatFacts& f, QonImage& image
     // The last row needs no padding after it.
     if (frame.size < sourceStride * (rows - 1) + rowBytes)
         return false;
+    image.beginFrame();
     if (f.bgrOnWire) {
         for (std::size_t y = 0; y < rows; ++y)
             copySwappingRedAndBlue(frame.data + y * sourceStride, static_cast<std::size_t>(frame.width),
                                    image.row(static_cast<int>(y)));
-    } else if (frame.paddingX == 0) {
-        std::memcpy(image.data(), frame.data, rowBytes * rows);
     } else {
-        for (std::size_t y = 0; y < rows; ++y)
-            std::memcpy(image.row(static_cast<int>(y)), frame.data + y * sourceStride, rowBytes);
+        copyPlane(image.data(), frame.data, sourceStride, rowBytes, rows);
     }
     return true;
 }
@@ -44,6 +41,7 @@ bool unpackFrame(const FrameView& frame, const PixelFormatFacts& f, QonImage& im
 {
     if (frame.paddingX != 0 || frame.size < wireFrameBytes(f.format, frame.width, frame.height))
         return false;
+    image.beginFrame();
     unpackSamples(f.packing, frame.data,
                   static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height),
                   reinterpret_cast<std::uint16_t*>(image.data()));

@@ -20,7 +20,8 @@ struct FrameView {
 
 // Copies the frame into `image` when it has the image's format and size and the buffer really
 // holds all of it: rows without their padding, B, G, R reordered to R, G, B, packed samples
-// unpacked. Returns false and leaves the image alone otherwise.
+// unpacked. Returns false and leaves the image alone otherwise. Throws std::bad_alloc when
+// the image needs a new buffer (QonImage::beginFrame) and none can be had.
 bool copyFrame(const FrameView& frame, QonImage& image);
 
 } // namespace qon

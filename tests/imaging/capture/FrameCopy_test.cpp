@@ -1,8 +1,10 @@
 #include "imaging/capture/FrameCopy.h"
+#include "imaging/capture/StreamingCopy.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -38,6 +40,52 @@ TEST(FrameCopy, CopiesTightAndPaddedRowsOfBothFormats)
             for (int i = 0; i < width * bpp; ++i)
                 ASSERT_EQ(image.row(y)[i], source[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(i)])
                     << "padding " << c.paddingX << " row " << y;
+    }
+}
+
+// The cache-bypassing copy writes whole aligned 16-byte blocks between a head and a tail: every
+// split of a size around those blocks, from and to any alignment, must give memcpy's bytes and
+// leave the bytes around the destination alone.
+TEST(FrameCopy, StreamingCopyEqualsMemcpyAtAnySizeAndAlignment)
+{
+    struct Case {
+        std::size_t bytes, outOffset, inOffset;
+    };
+    const Case cases[] = {{0, 0, 0},   {1, 0, 0},    {1, 15, 3},   {15, 1, 0},    {16, 0, 0},    {16, 8, 8},
+                          {17, 15, 1}, {63, 3, 5},   {64, 0, 0},   {65, 1, 2},    {79, 9, 0},    {127, 0, 13},
+                          {128, 4, 4}, {1000, 7, 1}, {4097, 0, 15}, {65536, 12, 0}, {65549, 5, 11}};
+    const auto source = counting(70000);
+    for (const Case c : cases) {
+        std::vector<std::uint8_t> expected(c.bytes + 64, 0xEE), actual(c.bytes + 64, 0xEE);
+        std::memcpy(expected.data() + c.outOffset, source.data() + c.inOffset, c.bytes);
+        qon::streamingCopyUnfenced(actual.data() + c.outOffset, source.data() + c.inOffset, c.bytes);
+        qon::storeFence();
+        EXPECT_EQ(actual, expected) << c.bytes << " bytes to +" << c.outOffset << " from +" << c.inOffset;
+    }
+}
+
+// Frames above the size from which the copy bypasses the cache, tight and padded, starting
+// off any alignment, arrive as the small ones do.
+TEST(FrameCopy, CopiesFramesLargerThanTheCacheByteForByte)
+{
+    struct Case {
+        int width, height, paddingX;
+        std::size_t dataOffset;
+    };
+    for (const Case c : {Case{4096, 2100, 0, 0}, Case{4099, 2050, 0, 7}, Case{4099, 2050, 5, 3}}) {
+        const std::size_t stride = static_cast<std::size_t>(c.width + c.paddingX);
+        const auto rows = static_cast<std::size_t>(c.height);
+        std::vector<std::uint8_t> source(c.dataOffset + stride * rows);
+        for (std::size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        qon::QonImage image;
+        image.allocate(PixelFormat::Mono8, c.width, c.height);
+        const FrameView view{source.data() + c.dataOffset, source.size() - c.dataOffset, c.width, c.height,
+                             c.paddingX, PixelFormat::Mono8};
+        ASSERT_TRUE(qon::copyFrame(view, image));
+        for (std::size_t y = 0; y < rows; ++y)
+            ASSERT_EQ(std::memcmp(image.row(static_cast<int>(y)), view.data + y * stride, static_cast<std::size_t>(c.width)), 0)
+                << c.width << " x " << c.height << " padding " << c.paddingX << " row " << y;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "imaging/capture/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "imaging/capture/genicam/GenICamCamera.h"
+#include "imaging/capture/genicam/GenICamTeardown.h"
 #include "GenICamSession.h"
 #include "LoopbackOnly.h"
 
@@ -11,12 +12,59 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <set>
+#include <vector>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+
+// Allocations through operator new from this size up fail while set (SIZE_MAX: none do): a
+// frame's buffer that cannot be had, with everything else of the test unaffected.
+std::atomic<std::size_t> failingAllocationsFrom{SIZE_MAX};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (size >= failingAllocationsFrom.load(std::memory_order_relaxed))
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(size > 0 ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -35,6 +83,17 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(qon::test::onlyLoopbackIsUp()) << qon::test::loopbackOnlyHint; }
 
+    // The fake's pattern at the default exposure and gain: (x + y + frame) mod 255.
+    static bool holdsTheRamp(const qon::QonImage& image)
+    {
+        const int frame = image.row(0)[0];
+        for (int y = 0; y < image.ImageHeight(); ++y)
+            for (int x = 0; x < image.ImageWidth(); ++x)
+                if (image.row(y)[x] != (x + y + frame) % 255)
+                    return false;
+        return true;
+    }
+
     static std::string fakeIni(const std::string& format = "Mono8", const std::string& extra = "")
     {
         return genicamIni("Width=64\nHeight=48\nPixelFormat=" + format + "\nTimeoutMs=1000", "Camera=Fake_1\n" + extra);
@@ -50,11 +109,7 @@ TEST_F(GenICamFake, OpensByIdWithTriggerModesAndGrabsTheFakesRampInMono8)
         const std::uint64_t serial = s.image.serial();
         ASSERT_EQ(s.grab(), ErrorCode::None);
         EXPECT_GT(s.image.serial(), serial);
-        // The fake draws (x + y + frame) mod 255 at the default exposure and gain.
-        const int frame = s.image.row(0)[0];
-        for (int y = 0; y < s.image.ImageHeight(); ++y)
-            for (int x = 0; x < s.image.ImageWidth(); ++x)
-                ASSERT_EQ(s.image.row(y)[x], (x + y + frame) % 255) << x << "," << y;
+        EXPECT_TRUE(holdsTheRamp(s.image)) << grab;
     }
 }
 
@@ -90,6 +145,69 @@ TEST_F(GenICamFake, OpeningByAFakeIdSendsNoPacket)
     }
     arv_disable_interface("GigEVision");
     close(listener);
+}
+
+// Free-running while a viewer holds the frame before, as the window's display does: the image
+// takes each frame over from the stream's buffers, so its pixels cycle through the few buffers
+// the back end owns (a copy would alternate between the image's own two), and the camera never
+// writes into the held frame.
+TEST_F(GenICamFake, FramesAreTakenOverFromTheStreamAndAHeldFrameNeverChanges)
+{
+    GenICamSession s;
+    ASSERT_EQ(s.open(fakeIni()), ErrorCode::None);
+    qon::QonImage shown;
+    std::vector<std::uint8_t> shownPixels;
+    std::set<const std::uint8_t*> buffers;
+    for (int grab = 0; grab < 50; ++grab) {
+        ASSERT_EQ(s.grab(), ErrorCode::None) << grab;
+        ASSERT_TRUE(holdsTheRamp(s.image)) << grab;
+        buffers.insert(s.image.data());
+        ASSERT_FALSE(shown.sharesPixelsWith(s.image)) << grab;
+        ASSERT_TRUE(std::equal(shownPixels.begin(), shownPixels.end(), shown.data())) << grab;
+        shown = s.image;
+        shownPixels.assign(shown.data(), shown.data() + shown.sizeBytes());
+    }
+    // Four queued on the stream, the image's and the viewer's.
+    EXPECT_GE(buffers.size(), 3u);
+    EXPECT_LE(buffers.size(), 6u);
+}
+
+// Frames taken over from a stream outlive it: closing releases the stream on the teardown
+// thread while the image and a snapshot still hold its buffers.
+TEST_F(GenICamFake, FramesStayReadableAfterTheCameraIsClosed)
+{
+    GenICamSession s;
+    ASSERT_EQ(s.open(fakeIni()), ErrorCode::None);
+    ASSERT_EQ(s.grab(), ErrorCode::None);
+    const qon::QonImage snapshot = s.image;
+    ASSERT_EQ(s.grab(), ErrorCode::None);
+    s.camera.close();
+    ASSERT_TRUE(qon::GenICamTeardown::instance().waitIdle(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+    EXPECT_TRUE(holdsTheRamp(snapshot));
+    EXPECT_TRUE(holdsTheRamp(s.image));
+}
+
+// With every buffer held by snapshots, a frame is copied into a new buffer of the image; when
+// none can be had, the grab fails (the capture control reports code 12) and the stream keeps
+// its buffer, so the camera still streams once memory is back.
+TEST_F(GenICamFake, AGrabWithoutMemoryForItsFrameKeepsTheStreamsBuffers)
+{
+    GenICamSession s;
+    ASSERT_EQ(s.open(fakeIni()), ErrorCode::None);
+    std::vector<qon::QonImage> held{s.image};
+    for (int grab = 0; grab < 3; ++grab) {
+        ASSERT_EQ(s.grab(), ErrorCode::None);
+        held.push_back(s.image);
+    }
+    failingAllocationsFrom = s.image.sizeBytes();
+    for (int grab = 0; grab < 6; ++grab)
+        EXPECT_THROW(s.grab(), std::bad_alloc) << grab;
+    failingAllocationsFrom = SIZE_MAX;
+    held.clear();
+    for (int grab = 0; grab < 8; ++grab) {
+        ASSERT_EQ(s.grab(), ErrorCode::None) << grab;
+        EXPECT_TRUE(holdsTheRamp(s.image)) << grab;
+    }
 }
 
 TEST_F(GenICamFake, TheSampleConfigurationOpensAndGrabs)

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -119,9 +118,15 @@ std::string byAddress(const std::string& format = "Mono8", int timeoutMs = 1000,
                       "Address=" + address);
 }
 
-// The fake's own description with `edits` (regular expression, replacement) made, in a file
-// for a fake to load. Renaming a feature and its references puts it out of the library's reach.
-std::string editedDescription(const std::string& fileName, const std::vector<std::pair<std::string, std::string>>& edits)
+// A change to the fake's description: every `from` becomes `to`; with `through`, each run from
+// `from` to the end of the next `through` does.
+struct Edit {
+    std::string from, to, through;
+};
+
+// The fake's own description with `edits` made, in a file for a fake to load. Renaming a
+// feature and its references puts it out of the library's reach.
+std::string editedDescription(const std::string& fileName, const std::vector<Edit>& edits)
 {
     std::string xml;
     {
@@ -131,16 +136,23 @@ std::string editedDescription(const std::string& fileName, const std::vector<std
         xml.assign(text, size);
         g_object_unref(description);
     }
-    for (const auto& [pattern, replacement] : edits)
-        xml = std::regex_replace(xml, std::regex(pattern), replacement);
+    for (const Edit& edit : edits)
+        for (std::size_t at = xml.find(edit.from); at != std::string::npos; at = xml.find(edit.from, at + edit.to.size())) {
+            std::size_t length = edit.from.size();
+            if (!edit.through.empty()) {
+                const std::size_t end = xml.find(edit.through, at + length);
+                length = end == std::string::npos ? xml.size() - at : end + edit.through.size() - at;
+            }
+            xml.replace(at, length, edit.to);
+        }
     const auto path = std::filesystem::path(::testing::TempDir()) / fileName;
     std::ofstream(path, std::ios::binary) << xml;
     return path.string();
 }
 
-std::vector<std::pair<std::string, std::string>> hidden(const std::string& feature)
+std::vector<Edit> hidden(const std::string& feature)
 {
-    return {{"Name=\"" + feature + "\"", "Name=\"Hidden" + feature + "\""}, {">" + feature + "<", ">Hidden" + feature + "<"}};
+    return {{"Name=\"" + feature + "\"", "Name=\"Hidden" + feature + "\"", {}}, {">" + feature + "<", ">Hidden" + feature + "<", {}}};
 }
 
 // The capture control on a configuration file, as the window drives it.
@@ -340,7 +352,7 @@ TEST_F(GenICamGigE, WithoutASoftwareTriggerInternalTriggerIsRefusedAndGrabsSaySo
 TEST_F(GenICamGigE, APixelFormatTheCameraLacksIsRefusedAndTheDetailNamesThoseItOffers)
 {
     fake.destroy();
-    GigEFake monoOnly(editedDescription("genicam-no-rgb8.xml", {{"<EnumEntry Name=\"RGB8\"[\\s\\S]*?</EnumEntry>", ""}}));
+    GigEFake monoOnly(editedDescription("genicam-no-rgb8.xml", {{"<EnumEntry Name=\"RGB8\"", "", "</EnumEntry>"}}));
     ASSERT_TRUE(monoOnly.running());
     Control c(byAddress("RGB8"));
     EXPECT_EQ(c.open(), qon::toInt(ErrorCode::FeatureRefused));

@@ -7,12 +7,14 @@
 #include "imaging/capture/FrameCopy.h"
 #include "imaging/capture/genicam/GenICamConfig.h"
 #include "imaging/capture/genicam/GenICamTeardown.h"
+#include "imaging/capture/genicam/StreamBuffers.h"
 
 #include <arv.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -21,8 +23,10 @@ namespace {
 
 using Clock = DeviceThread::Clock;
 
-// Enough to keep a running camera streaming while the program copies one frame.
+// Queued on the stream at all times: enough to keep a running camera streaming between grabs.
 constexpr int bufferCount = 4;
+// Besides those, the frame in the image and the one a viewer still holds.
+constexpr int bufferLimit = bufferCount + 2;
 // How often a waiting grab looks whether the library has reported the camera lost.
 constexpr auto lostCheckInterval = std::chrono::milliseconds(50);
 constexpr guint16 gvcpPort = 3956;
@@ -187,6 +191,7 @@ struct GenICamCamera::Impl {
     GenICamConfig config;
     ArvCamera* camera = nullptr;
     ArvStream* stream = nullptr;
+    StreamBuffers buffers;
     gulong lostHandler = 0;
     std::shared_ptr<LostFlag> lost;
     std::unique_ptr<DeviceThread> thread;
@@ -208,6 +213,7 @@ struct GenICamCamera::Impl {
     ErrorCode startStream();
     ErrorCode runJob(DeviceThread::Job job, Clock::time_point deadline);
     void drain();
+    bool takeFrame(ArvBuffer* buffer, QonImage& image);
     ErrorCode waitForFrame(QonImage& image, std::optional<std::uint64_t> madeAfterNs, Clock::time_point deadline);
     void release();
 };
@@ -389,12 +395,10 @@ ErrorCode GenICamCamera::Impl::startStream()
     stream = arv_camera_create_stream(camera, nullptr, nullptr, &error);
     if (!stream)
         return error ? takeFeatureError(error) : ErrorCode::FeatureRefused;
-    for (int i = 0; i < bufferCount; ++i) {
-        // g_try_malloc, since the library's own allocation aborts the program when memory runs out.
-        void* memory = g_try_malloc(payload);
-        if (!memory)
-            return ErrorCode::OutOfMemory;
-        arv_stream_push_buffer(stream, arv_buffer_new_full(payload, memory, memory, g_free));
+    try {
+        buffers.start(stream, payload, bufferCount, bufferLimit);
+    } catch (const std::bad_alloc&) {
+        return ErrorCode::OutOfMemory;
     }
     arv_camera_set_acquisition_mode(camera, ARV_ACQUISITION_MODE_CONTINUOUS, &error);
     if (error)
@@ -435,24 +439,43 @@ ErrorCode GenICamCamera::Impl::waitForFrame(QonImage& image, std::optional<std::
         if (arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS) {
             const std::uint64_t arrivedAtNs = arv_buffer_get_system_timestamp(buffer);
             if (!madeAfterNs || arrivedAtNs == 0 || arrivedAtNs >= *madeAfterNs) {
-                FrameView view;
-                std::size_t size = 0;
-                view.data = static_cast<const std::uint8_t*>(arv_buffer_get_image_data(buffer, &size));
-                view.size = size;
-                view.width = arv_buffer_get_image_width(buffer);
-                view.height = arv_buffer_get_image_height(buffer);
-                gint paddingY = 0;
-                arv_buffer_get_image_padding(buffer, &view.paddingX, &paddingY);
-                view.format = programFormat(arv_buffer_get_image_pixel_format(buffer));
-                accepted = copyFrame(view, image);
+                accepted = takeFrame(buffer, image);
+                buffer = nullptr;
             }
         }
-        arv_stream_push_buffer(stream, buffer);
+        if (buffer)
+            arv_stream_push_buffer(stream, buffer);
         if (accepted) {
             image.markUpdated();
             return ErrorCode::None;
         }
     }
+}
+
+// Takes a good frame's buffer into the image, or copies the frame and gives the buffer back to
+// the stream; either way the stream keeps its number of buffers, also when this throws.
+bool GenICamCamera::Impl::takeFrame(ArvBuffer* buffer, QonImage& image)
+{
+    FrameView view;
+    std::size_t size = 0;
+    view.data = static_cast<const std::uint8_t*>(arv_buffer_get_image_data(buffer, &size));
+    view.size = size;
+    view.width = arv_buffer_get_image_width(buffer);
+    view.height = arv_buffer_get_image_height(buffer);
+    gint paddingY = 0;
+    arv_buffer_get_image_padding(buffer, &view.paddingX, &paddingY);
+    view.format = programFormat(arv_buffer_get_image_pixel_format(buffer));
+    bool copied = false;
+    try {
+        if (buffers.takeOver(buffer, view, image))
+            return true;
+        copied = copyFrame(view, image);
+    } catch (...) {
+        arv_stream_push_buffer(stream, buffer);
+        throw;
+    }
+    arv_stream_push_buffer(stream, buffer);
+    return copied;
 }
 
 void GenICamCamera::Impl::release()
@@ -470,6 +493,7 @@ void GenICamCamera::Impl::release()
             teardown.waitIdle(Clock::now() + closeWait);
     }
     thread.reset();
+    buffers.clear();
     stream = nullptr;
     camera = nullptr;
     lostHandler = 0;

@@ -8,6 +8,8 @@
 
 namespace qon {
 
+// Copied rather than kept: a camera's buffers come from a small pool (often two to four) that
+// the driver captures into, and one held by the image and another by the view would stall it.
 bool copySample(GstSample* sample, QonImage& image)
 {
     GstCaps* caps = gst_sample_get_caps(sample);
