@@ -289,4 +289,55 @@ TEST_F(SimulatedCameraTest, BayerFramesShowColourBarsThroughTheirMosaic)
     }
 }
 
+TEST_F(SimulatedCameraTest, FramesCarryAOnePixelColumnAndRowAtFullScale)
+{
+    // At 5/8 of a 320 x 64 frame: column 200 and row 40; a mosaic's are a cell wide (white).
+    struct Case {
+        const char* format;
+        int lineWidth;
+    } const cases[] = {{"Mono8", 1}, {"Mono12", 1}, {"Mono10p", 1}, {"RGB8", 1}, {"BayerRG8", 2}, {"BayerGB12", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        ASSERT_EQ(open(std::string("Width=320\nHeight=64\nPixelFormat=") + c.format, "FrameTimeMs=0"), 0);
+        ASSERT_EQ(grab(), 0);
+        const int top = (1 << qon::facts(image.pixelFormat()).bits) - 1;
+        const int channels = qon::samplesPerPixel(image.pixelFormat());
+        const auto lit = [&](int x, int y) {
+            for (int ch = 0; ch < channels; ++ch)
+                if (sampleAt(image, x, y, ch) != top)
+                    return false;
+            return true;
+        };
+        for (int y = 20; y < 64; ++y) // below the frame number
+            for (int x = 200; x < 200 + c.lineWidth; ++x)
+                ASSERT_TRUE(lit(x, y)) << x << "," << y;
+        for (int y = 40; y < 40 + c.lineWidth; ++y)
+            for (int x = 0; x < 320; ++x)
+                ASSERT_TRUE(lit(x, y)) << x << "," << y;
+        bool besideLit = true;
+        for (int y = 20; y < 64; ++y)
+            besideLit = besideLit && lit(200 + c.lineWidth, y) && lit(199, y);
+        EXPECT_FALSE(besideLit) << "the line is no wider";
+    }
+}
+
+TEST_F(SimulatedCameraTest, FramesLargerThanTheCacheAreDrawnAsSmallerOnesAre)
+{
+    // 4096 x 2100 takes the path past the cache in every format here; 4096 x 400 does not. Rows
+    // 210 to 239 lie below both frame numbers and above both horizontal lines, where the two
+    // frames' first rows must agree sample for sample, the vertical line included.
+    const std::size_t first = 210, count = 30;
+    for (const char* format : {"Mono8", "Mono16", "RGB8", "BayerRG8"}) {
+        SCOPED_TRACE(format);
+        std::vector<std::uint8_t> rows[2];
+        for (const int height : {400, 2100}) {
+            ASSERT_EQ(open("Width=4096\nHeight=" + std::to_string(height) + "\nPixelFormat=" + format, "FrameTimeMs=0"), 0);
+            ASSERT_EQ(grab(), 0);
+            const std::uint8_t* from = image.row(static_cast<int>(first));
+            rows[height == 2100].assign(from, from + image.stride() * count);
+        }
+        EXPECT_EQ(rows[0], rows[1]);
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "imaging/QonImage.h"
 #include "imaging/capture/FrameCopy.h"
+#include "imaging/capture/StreamingCopy.h"
 #include "imaging/capture/Unpacking.h"
 
 #include <algorithm>
@@ -59,41 +60,64 @@ int groupSamples(Packing packing)
     return 1;
 }
 
-void fillRect(QonImage& image, int x0, int y0, int w, int h, bool white)
+// A row of the frame all black or all white, which rectangles are copied from row by row
+// (sample by sample they cost a tenth of a millisecond per frame).
+std::vector<std::uint8_t> filledRow(PixelFormat format, std::int32_t width, bool white)
 {
-    const PixelFormatFacts& f = facts(image.pixelFormat());
-    const int x1 = std::min(x0 + w, image.ImageWidth());
-    const int y1 = std::min(y0 + h, image.ImageHeight());
-    const int samples = samplesPerPixel(image.pixelFormat());
+    const PixelFormatFacts& f = facts(format);
     const auto value = static_cast<std::uint16_t>(white ? (1 << f.bits) - 1 : 0);
-    for (int y = std::max(y0, 0); y < y1; ++y)
-        for (int i = std::max(x0, 0) * samples; i < x1 * samples; ++i)
-            putSample(image.row(y), static_cast<std::size_t>(i), f.sampleBytes, value);
+    const auto samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(samplesPerPixel(format));
+    std::vector<std::uint8_t> row(samples * static_cast<std::size_t>(f.sampleBytes));
+    for (std::size_t i = 0; i < samples; ++i)
+        putSample(row.data(), i, f.sampleBytes, value);
+    return row;
 }
 
-void drawNumber(QonImage& image, std::uint64_t number)
+void fillRect(QonImage& image, int x0, int y0, int w, int h, const std::vector<std::uint8_t>& filled)
+{
+    const int x1 = std::min(x0 + w, image.ImageWidth());
+    x0 = std::max(x0, 0);
+    if (x1 <= x0)
+        return;
+    const std::size_t pixelBytes = bytesPerPixel(image.pixelFormat());
+    for (int y = std::max(y0, 0); y < std::min(y0 + h, image.ImageHeight()); ++y)
+        std::memcpy(image.row(y) + static_cast<std::size_t>(x0) * pixelBytes, filled.data(),
+                    static_cast<std::size_t>(x1 - x0) * pixelBytes);
+}
+
+void drawNumber(QonImage& image, std::uint64_t number, const std::vector<std::uint8_t>& black,
+                const std::vector<std::uint8_t>& white)
 {
     const std::string digits = std::to_string(number);
     const int scale = std::clamp(std::min(image.ImageWidth(), image.ImageHeight()) / 100, 1, 16);
     const int left = 4 * scale;
     const int top = 4 * scale;
-    fillRect(image, left, top, (static_cast<int>(digits.size()) * 6 + 1) * scale, 9 * scale, false);
+    fillRect(image, left, top, (static_cast<int>(digits.size()) * 6 + 1) * scale, 9 * scale, black);
     for (std::size_t d = 0; d < digits.size(); ++d) {
         const auto& glyph = digitGlyphs[static_cast<std::size_t>(digits[d] - '0')];
         for (int gy = 0; gy < 7; ++gy)
             for (int gx = 0; gx < 5; ++gx)
                 if (glyph[static_cast<std::size_t>(gy)] & (0x10 >> gx))
                     fillRect(image, left + (static_cast<int>(d) * 6 + 1 + gx) * scale, top + (1 + gy) * scale,
-                             scale, scale, true);
+                             scale, scale, white);
     }
 }
 
 } // namespace
 
 SensorPattern::SensorPattern(PixelFormat format, std::int32_t width, std::int32_t height)
-    : format_(format), width_(width), height_(height)
+    : format_(format), width_(width), height_(height), black_(filledRow(format, width, false)),
+      white_(filledRow(format, width, true))
 {
     const PixelFormatFacts& f = facts(format);
+    // A mosaic's line covers whole cells, so it is white, not one colour.
+    lineWidth_ = f.layout == ColourLayout::Bayer ? 2 : 1;
+    lineX_ = width * 5 / 8 / lineWidth_ * lineWidth_;
+    lineY_ = height * 5 / 8 / lineWidth_ * lineWidth_;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel(format);
+    bypassCache_ = bypassesCache(rowBytes * static_cast<std::size_t>(height));
+    if (bypassCache_)
+        row_.resize(rowBytes);
     const int length = width + stripePeriod;
     switch (f.layout) {
     case ColourLayout::Mono: {
@@ -157,15 +181,40 @@ void SensorPattern::paint(QonImage& image, std::uint64_t number)
         paintBayerScene(image);
         break;
     }
-    drawNumber(image, number);
+    drawNumber(image, number, black_, white_);
 }
 
-void SensorPattern::paintStripes(QonImage& image, int shift) const
+void SensorPattern::markLines(std::uint8_t* row, int y) const
+{
+    const PixelFormatFacts& f = facts(format_);
+    const int samples = samplesPerPixel(format_);
+    const auto top = static_cast<std::uint16_t>((1 << f.bits) - 1);
+    const bool onRow = y >= lineY_ && y < lineY_ + lineWidth_;
+    const int from = onRow ? 0 : lineX_ * samples;
+    const int to = onRow ? width_ * samples : std::min(lineX_ + lineWidth_, width_) * samples;
+    for (int i = from; i < to; ++i)
+        putSample(row, static_cast<std::size_t>(i), f.sampleBytes, top);
+}
+
+void SensorPattern::writeRow(QonImage& image, int y, const std::uint8_t* source)
+{
+    if (!bypassCache_) {
+        // The lines while the row is still in the cache.
+        std::memcpy(image.row(y), source, image.stride());
+        markLines(image.row(y), y);
+        return;
+    }
+    std::memcpy(row_.data(), source, row_.size());
+    markLines(row_.data(), y);
+    streamingCopyUnfenced(image.row(y), row_.data(), row_.size());
+}
+
+void SensorPattern::paintStripes(QonImage& image, int shift)
 {
     const auto bpp = static_cast<std::size_t>(bytesPerPixel(format_));
     for (int y = 0; y < height_; ++y)
-        std::memcpy(image.row(y), stripes_.data() + static_cast<std::size_t>((y + shift) % stripePeriod) * bpp,
-                    image.stride());
+        writeRow(image, y, stripes_.data() + static_cast<std::size_t>((y + shift) % stripePeriod) * bpp);
+    storeFence();
 }
 
 void SensorPattern::paintPackedStripes(QonImage& image, int shift)
@@ -191,14 +240,16 @@ void SensorPattern::paintPackedStripes(QonImage& image, int shift)
                     static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), wire_.data());
     }
     copyFrame(FrameView{wire_.data(), wire_.size(), width_, height_, 0, format_}, image);
+    for (int y = 0; y < height_; ++y)
+        markLines(image.row(y), y);
 }
 
-void SensorPattern::paintBayerScene(QonImage& image) const
+void SensorPattern::paintBayerScene(QonImage& image)
 {
     const int barRows = height_ * 2 / 3;
     for (int y = 0; y < height_; ++y)
-        std::memcpy(image.row(y), bayerRows_[static_cast<std::size_t>((y < barRows ? 0 : 2) + (y & 1))].data(),
-                    image.stride());
+        writeRow(image, y, bayerRows_[static_cast<std::size_t>((y < barRows ? 0 : 2) + (y & 1))].data());
+    storeFence();
 }
 
 } // namespace qon
