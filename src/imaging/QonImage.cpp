@@ -1,6 +1,7 @@
 #include "imaging/QonImage.h"
 
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 namespace qon {
@@ -35,8 +36,11 @@ void QonImage::allocate(PixelFormat format, std::int32_t width, std::int32_t hei
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
                               * static_cast<std::size_t>(bytesPerPixel(format));
     // Zero-filled: the frame is black until the first capture, and its pages are committed now
-    // rather than faulted in during the first grabs.
-    pixels_ = std::make_shared<std::uint8_t[]>(bytes);
+    // rather than faulted in during the first grabs. Made for overwrite and cleared in one go,
+    // as make_shared of an array constructs and destroys its bytes one by one.
+    PixelBuffer fresh = std::make_shared_for_overwrite<std::uint8_t[]>(bytes);
+    std::memset(fresh.get(), 0, bytes);
+    pixels_ = std::move(fresh);
     spare_.reset();
     format_ = format;
     width_ = width;
