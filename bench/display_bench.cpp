@@ -41,8 +41,8 @@ constexpr int viewWidth = 537;
 constexpr int viewHeight = 509;
 
 double memcpySeconds = 0;
-// Update time of the smallest frame, by format and zoom name.
-std::map<std::pair<int, int>, double> smallestSeconds;
+// Update time of the smallest frame, by format, zoom name and AScope.
+std::map<std::tuple<int, int, bool>, double> smallestSeconds;
 
 // Repeatable noise of `bits` bits.
 unsigned noise(std::size_t i, unsigned bits)
@@ -156,6 +156,7 @@ void DisplayUpdate(benchmark::State& state)
     const int height = static_cast<int>(state.range(1));
     const PixelFormat format = formats[state.range(2)];
     const auto zoomName = static_cast<ZoomName>(state.range(3));
+    const bool aScope = state.range(4) != 0;
 
     qon::QonImage frame;
     frame.allocate(format, width, height);
@@ -177,6 +178,7 @@ void DisplayUpdate(benchmark::State& state)
     const double fit = std::min(double(viewWidth) / width, double(viewHeight) / height);
     const double zoom = zoomName == Full ? fit : zoomName == Half ? 0.5 : zoomName == One ? 1.0 : 4.0;
     display.setZoom(zoom);
+    display.setAScope(aScope ? 1 : 0);
     QCoreApplication::processEvents();
 
     const QSize view = display.viewSize();
@@ -215,7 +217,7 @@ void DisplayUpdate(benchmark::State& state)
         state.SkipWithError("an update did not paint");
     state.SetLabel(std::string(qon::nameOf(format)));
 
-    const auto key = std::make_pair(static_cast<int>(state.range(2)), static_cast<int>(zoomName));
+    const auto key = std::make_tuple(static_cast<int>(state.range(2)), static_cast<int>(zoomName), aScope);
     if (width == 1920)
         smallestSeconds[key] = seconds;
     if (memcpySeconds > 0)
@@ -223,7 +225,7 @@ void DisplayUpdate(benchmark::State& state)
     if (smallestSeconds.count(key))
         state.counters["x_smallest"] = seconds / smallestSeconds[key];
     state.counters["x_visible"] = seconds / qon::bench::median(copies);
-    if (zoomName == Full) {
+    if (zoomName == Full && !aScope) {
         // The frame written last, for the memcpy, is the one shown and compared.
         display.ShowImage(frame);
         errorCounters(state, display, frame, zoom);
@@ -232,14 +234,18 @@ void DisplayUpdate(benchmark::State& state)
 
 void frameArguments(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"w", "h", "format", "zoom"});
+    b->ArgNames({"w", "h", "format", "zoom", "ascope"});
     for (int zoom : {Full, Half, One, Four}) {
         for (int format : {0, 1})
             for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{4096, 3072}, std::pair{8192, 6144}})
-                b->Args({w, h, format, zoom});
+                b->Args({w, h, format, zoom, 0});
         for (int format : {2, 3})
-            b->Args({4096, 3072, format, zoom});
+            b->Args({4096, 3072, format, zoom, 0});
     }
+    // The overlay on top, on one frame size of every format.
+    for (int zoom : {Full, Half, One, Four})
+        for (int format : {0, 1, 2, 3})
+            b->Args({4096, 3072, format, zoom, 1});
 }
 
 } // namespace
