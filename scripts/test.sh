@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite through CTest three times: a normal build in
-# `build`; a build without the hardware back ends in `build-minimal`, which must build and
-# pass on the simulated camera alone; then a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer in `build-asan`, where any memory error, leak or undefined
-# behaviour fails the test that caused it.
+# `build`; a build without the hardware back ends and without the x86-64 vector paths in
+# `build-minimal`, which must build and pass on the simulated camera and the portable code
+# alone; then a build with AddressSanitizer and UndefinedBehaviorSanitizer in `build-asan`,
+# where any memory error, leak or undefined behaviour fails the test that caused it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,7 +11,7 @@ scripts/setup.sh
 scripts/build.sh build
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
-scripts/build.sh build-minimal -DQON_WITH_GENICAM=OFF -DQON_WITH_GSTREAMER=OFF
+scripts/build.sh build-minimal -DQON_WITH_GENICAM=OFF -DQON_WITH_GSTREAMER=OFF -DQON_X86_SIMD=OFF
 ctest --test-dir build-minimal --output-on-failure --parallel "$(nproc)"
 
 scripts/build.sh build-asan -DQON_SANITIZE=ON

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(_M_X64)
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(QON_NO_X86_SIMD)
 #include <emmintrin.h>
 #define QON_STREAMING_STORES 1
 #endif
@@ -43,7 +43,7 @@ void streamWithoutFence(std::uint8_t* out, const std::uint8_t* in, std::size_t b
 
 } // namespace
 
-bool bypassesCache(std::size_t bytes)
+bool bypassesCache([[maybe_unused]] std::size_t bytes)
 {
 #ifdef QON_STREAMING_STORES
     return bytes > streamingThreshold;

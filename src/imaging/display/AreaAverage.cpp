@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(QON_NO_X86_SIMD)
 #include <immintrin.h>
 // Rows go sideways together in AVX2 lanes where the processor has them.
 #define QON_ROWS_TOGETHER 1
@@ -78,10 +78,15 @@ void averageColumns(const std::uint32_t* __restrict columns, std::int64_t* __res
 // column total and every sum of a footprint's whole columns must fit a signed 32-bit lane
 // (the differences then come out exact, modulo 2^32), and the processor must have AVX2.
 #ifdef QON_ROWS_TOGETHER
-bool togetherFits(const Footprints& xs, const Footprints& ys)
+bool hasAvx2()
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (!avx2)
+    return avx2;
+}
+
+bool togetherFits(const Footprints& xs, const Footprints& ys)
+{
+    if (!hasAvx2())
         return false;
     const auto lengthOf = [](const Footprints& f, std::size_t i) {
         const long long between = std::max(f.high[i] - f.low[i] - 1, 0);
@@ -172,6 +177,103 @@ __attribute__((target("avx2"))) void averageTogether(const std::uint32_t* __rest
     }
 }
 
+// Sixteen bytes widened to 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i load16(const std::uint8_t* at)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+// Sixteen 16-bit sums of whole rows in value order as 32-bit totals of 2^shift each: the first
+// eight, then the next eight.
+__attribute__((target("avx2"))) inline void wholeTotals(__m256i whole, __m128i shift, __m256i& first, __m256i& second)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    // Within each 128-bit half the low words unpack to values 0-3 (8-11), the high ones to 4-7 (12-15).
+    const __m256i low = _mm256_sll_epi32(_mm256_unpacklo_epi16(whole, zero), shift);
+    const __m256i high = _mm256_sll_epi32(_mm256_unpackhi_epi16(whole, zero), shift);
+    first = _mm256_permute2x128_si256(low, high, 0x20);
+    second = _mm256_permute2x128_si256(low, high, 0x31);
+}
+
+// Sixteen column totals: the whole rows' sums plus the end rows' values by their two 16-bit
+// weights (a multiply-add of each pair).
+__attribute__((target("avx2"))) inline void storeTotals(__m256i whole, const std::uint8_t* low, const std::uint8_t* high,
+                                                        __m256i weights, __m128i shift, std::uint32_t* out)
+{
+    const __m256i l = load16(low), h = load16(high);
+    const __m256i lowEnds = _mm256_madd_epi16(_mm256_unpacklo_epi16(l, h), weights);
+    const __m256i highEnds = _mm256_madd_epi16(_mm256_unpackhi_epi16(l, h), weights);
+    __m256i first, second;
+    wholeTotals(whole, shift, first, second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi32(first, _mm256_permute2x128_si256(lowEnds, highEnds, 0x20)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_add_epi32(second, _mm256_permute2x128_si256(lowEnds, highEnds, 0x31)));
+}
+
+// Sixteen more whole rows' sums added to the column totals at `out`.
+__attribute__((target("avx2"))) inline void addTotals(__m256i whole, __m128i shift, std::uint32_t* out)
+{
+    __m256i first, second;
+    wholeTotals(whole, shift, first, second);
+    auto* at = reinterpret_cast<__m256i*>(out);
+    _mm256_storeu_si256(at, _mm256_add_epi32(_mm256_loadu_si256(at), first));
+    _mm256_storeu_si256(at + 1, _mm256_add_epi32(_mm256_loadu_si256(at + 1), second));
+}
+
+// Down for one view row: blocks of 32 values (then 16) sum up to `rowsAtOnce` of its whole rows
+// in registers, the first group with the two end rows by their shares, the others added to the
+// totals. Few rows read at once keep the memory streams few; most footprints are one group.
+// Up to wholeRowsAtOnce whole rows in all, so the 16-bit sums cannot overflow; the same totals
+// as the row-by-row sums, to the bit.
+__attribute__((target("avx2"))) void sumDownTogether(const PixelPlane& plane, std::size_t offset, int lowRow, int highRow,
+                                                     std::uint32_t a, std::uint32_t b, int bits, int values,
+                                                     std::uint32_t* __restrict columns)
+{
+    constexpr int rowsAtOnce = 8;
+    const std::uint8_t* low = plane.row(lowRow) + offset;
+    const std::uint8_t* high = plane.row(highRow) + offset;
+    const int wholeRows = std::max(highRow - lowRow - 1, 0);
+    // a and b are at most 2^12, so each fits a signed 16-bit weight.
+    const __m256i weights = _mm256_set1_epi32(static_cast<int>(b << 16 | a));
+    const __m128i shift = _mm_cvtsi32_si128(bits);
+    for (int group = 0; group == 0 || group < wholeRows; group += rowsAtOnce) {
+        const int rows = std::min(rowsAtOnce, wholeRows - group);
+        const std::uint8_t* first = rows > 0 ? plane.row(lowRow + 1 + group) + offset : low;
+        const bool ends = group == 0;
+        int x = 0;
+        for (; x + 32 <= values; x += 32) {
+            __m256i left = _mm256_setzero_si256(), right = _mm256_setzero_si256();
+            const std::uint8_t* row = first + x;
+            for (int r = 0; r < rows; ++r, row += plane.stride) {
+                left = _mm256_add_epi16(left, load16(row));
+                right = _mm256_add_epi16(right, load16(row + 16));
+            }
+            if (ends) {
+                storeTotals(left, low + x, high + x, weights, shift, columns + x);
+                storeTotals(right, low + x + 16, high + x + 16, weights, shift, columns + x + 16);
+            } else {
+                addTotals(left, shift, columns + x);
+                addTotals(right, shift, columns + x + 16);
+            }
+        }
+        for (; x + 16 <= values; x += 16) {
+            __m256i whole = _mm256_setzero_si256();
+            const std::uint8_t* row = first + x;
+            for (int r = 0; r < rows; ++r, row += plane.stride)
+                whole = _mm256_add_epi16(whole, load16(row));
+            if (ends)
+                storeTotals(whole, low + x, high + x, weights, shift, columns + x);
+            else
+                addTotals(whole, shift, columns + x);
+        }
+        for (; x < values; ++x) {
+            std::uint32_t whole = 0;
+            for (int r = 0; r < rows; ++r)
+                whole += first[static_cast<std::size_t>(r) * plane.stride + static_cast<std::size_t>(x)];
+            columns[x] = (whole << bits) + (ends ? a * low[x] + b * high[x] : columns[x]);
+        }
+    }
+}
+
 #endif
 
 } // namespace
@@ -226,6 +328,7 @@ QON_AVX2_CLONES void AreaAverage::draw(const PixelPlane& plane, const Footprints
     const int values = (xs.highest - xs.lowest + 1) * channels;
     const int rows = static_cast<int>(ys.low.size());
 #ifdef QON_ROWS_TOGETHER
+    const bool avx2 = hasAvx2();
     const bool together = rows >= lanes && togetherFits(xs, ys);
 #else
     const bool together = false;
@@ -253,6 +356,12 @@ QON_AVX2_CLONES void AreaAverage::draw(const PixelPlane& plane, const Footprints
         for (int k = 0; k < count; ++k) {
             const auto y = static_cast<std::size_t>(first + k);
             std::uint32_t* __restrict columns = columns_.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(values);
+#ifdef QON_ROWS_TOGETHER
+            if (avx2 && ys.high[y] - ys.low[y] - 1 <= wholeRowsAtOnce) {
+                sumDownTogether(plane, offset, ys.low[y], ys.high[y], ys.lowWeight[y], ys.highWeight[y], ys.bits, values, columns);
+                continue;
+            }
+#endif
             // Down: the rows between the ends whole (2^bits each), the ends by their shares; an
             // end without share (high == low) reads the row already read.
             const std::uint8_t* __restrict low = plane.row(ys.low[y]) + offset;

@@ -30,7 +30,8 @@ Footprints footprintsAlong(int first, int count, double zoom, int planeLength, d
 // view, which the compiler vectorises: for each view row the plane rows it covers are summed
 // into column totals (whole rows in 16 bits, then the two partly covered ones by their share);
 // each view pixel then sums its columns the same way sideways and divides by its area. Where
-// the processor has AVX2, four view rows go sideways together, one to each vector lane.
+// the processor has AVX2, a view row's plane rows are summed in registers, sixteen columns at a
+// time, and four view rows go sideways together, one to each vector lane.
 class AreaAverage {
 public:
     // The view's top-left xs.low.size() x ys.low.size() pixels. `plane` holds the pixels
