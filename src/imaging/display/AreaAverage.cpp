@@ -221,9 +221,8 @@ __attribute__((target("avx2"))) inline void addTotals(__m256i whole, __m128i shi
 
 // Down for one view row: blocks of 32 values (then 16) sum up to `rowsAtOnce` of its whole rows
 // in registers, the first group with the two end rows by their shares, the others added to the
-// totals. Few rows read at once keep the memory streams few; most footprints are one group.
-// Up to wholeRowsAtOnce whole rows in all, so the 16-bit sums cannot overflow; the same totals
-// as the row-by-row sums, to the bit.
+// totals. Few rows read at once keep the memory streams few, and their 16-bit sums cannot
+// overflow; most footprints are one group. The same totals as the row-by-row sums, to the bit.
 __attribute__((target("avx2"))) void sumDownTogether(const PixelPlane& plane, std::size_t offset, int lowRow, int highRow,
                                                      std::uint32_t a, std::uint32_t b, int bits, int values,
                                                      std::uint32_t* __restrict columns)
@@ -357,7 +356,7 @@ QON_AVX2_CLONES void AreaAverage::draw(const PixelPlane& plane, const Footprints
             const auto y = static_cast<std::size_t>(first + k);
             std::uint32_t* __restrict columns = columns_.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(values);
 #ifdef QON_ROWS_TOGETHER
-            if (avx2 && ys.high[y] - ys.low[y] - 1 <= wholeRowsAtOnce) {
+            if (avx2) {
                 sumDownTogether(plane, offset, ys.low[y], ys.high[y], ys.lowWeight[y], ys.highWeight[y], ys.bits, values, columns);
                 continue;
             }
