@@ -16,6 +16,7 @@
 #include "imaging/display/QonDisplayEx.h"
 #include "support/Samples.h"
 #include "../tests/imaging/BoxAverage.h"
+#include "../tests/support/PaintCounter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -107,15 +108,6 @@ void Memcpy_4096x3072_Mono8(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frame.sizeBytes()));
 }
 
-struct PaintCounter : QObject {
-    benchmark::IterationCount count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 enum ZoomName { Full = 0, One = 1, Four = 2, Half = 3 };
 // The "format" argument.
 constexpr PixelFormat formats[] = {PixelFormat::Mono8, PixelFormat::RGB8, PixelFormat::BayerRG8, PixelFormat::Mono12};
@@ -189,7 +181,7 @@ void DisplayUpdate(benchmark::State& state)
     std::vector<std::uint8_t> copy(visibleBytes, 1);
 
     // Each update, and the memcpy it is compared with, of a frame just written.
-    PaintCounter paints;
+    qon::test::PaintCounter paints;
     display.viewport()->installEventFilter(&paints);
     std::vector<double> updates, copies;
     for (auto _ : state) {
@@ -213,7 +205,7 @@ void DisplayUpdate(benchmark::State& state)
     }
     const double seconds = qon::bench::median(updates);
 
-    if (paints.count < state.iterations())
+    if (paints.paints < state.iterations())
         state.SkipWithError("an update did not paint");
     state.SetLabel(std::string(qon::nameOf(format)));
 

@@ -2,9 +2,9 @@
 #include "imaging/QonImage.h"
 #include "imaging/TestFrames.h"
 #include "imaging/display/QonDisplayEx.h"
+#include "support/PaintCounter.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QImage>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -166,14 +166,7 @@ TEST_F(ScrollingTest, TheCornerBetweenTheBarsShowsTheBackground)
 
 TEST_F(ScrollingTest, ANewFrameRepaintsTheViewNotTheBars)
 {
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } view, bars;
+    qon::test::PaintCounter view, bars;
     display.ShowImage(positionFrame(640, 480));
     QCoreApplication::processEvents();
     display.viewport()->installEventFilter(&view);

@@ -3,9 +3,9 @@
 #include "imaging/TestFrames.h"
 #include "imaging/display/QonDisplayEx.h"
 #include "imaging/display/ScopeTrace.h"
+#include "support/PaintCounter.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QImage>
 #include <QScrollBar>
 
@@ -241,14 +241,7 @@ TEST_F(DisplayTest, UnusableZoomHoldsTheSmallestFactorAnyOtherIsKeptExactly)
 
 TEST_F(DisplayTest, RedrawsByItselfOnZoomScopeResizeAndShowImage)
 {
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    qon::test::PaintCounter counter;
     const QonImage frame = monoFrame(64, 48, pattern);
     display.viewport()->installEventFilter(&counter);
     const std::function<void()> changes[] = {

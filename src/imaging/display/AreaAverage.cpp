@@ -7,11 +7,9 @@
 
 #if defined(__x86_64__) && !defined(QON_NO_X86_SIMD)
 #include <immintrin.h>
-// Rows go sideways together in AVX2 lanes where the processor has them.
+// Rows summed in AVX2 registers and drawn sideways together in its lanes, where the processor
+// has them.
 #define QON_ROWS_TOGETHER 1
-#define QON_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QON_AVX2_CLONES
 #endif
 
 namespace qon {
@@ -33,6 +31,34 @@ void sumRows(std::uint16_t* __restrict sums, const std::uint8_t* first, std::siz
         row = first + stride * static_cast<std::size_t>(r);
         for (int x = 0; x < values; ++x)
             sums[x] = static_cast<std::uint16_t>(sums[x] + row[x]);
+    }
+}
+
+// Down for one view row, row by row, as every processor runs it: the plane rows between its
+// ends whole (2^bits each) into `columns`, through 16-bit sums in `whole`, and the two ends by
+// their shares; an end without share (high == low) reads the row already read.
+void sumDown(const PixelPlane& plane, std::size_t offset, int lowRow, int highRow, std::uint32_t a, std::uint32_t b,
+             int bits, int values, std::vector<std::uint16_t>& wholeRows, std::uint32_t* __restrict columns)
+{
+    wholeRows.resize(static_cast<std::size_t>(values));
+    std::uint16_t* __restrict whole = wholeRows.data();
+    const std::uint8_t* __restrict low = plane.row(lowRow) + offset;
+    const std::uint8_t* __restrict high = plane.row(highRow) + offset;
+    bool started = false;
+    for (int r = lowRow + 1; r < highRow; r += wholeRowsAtOnce) {
+        sumRows(whole, plane.row(r) + offset, plane.stride, std::min(wholeRowsAtOnce, highRow - r), values);
+        if (started) {
+            for (int x = 0; x < values; ++x)
+                columns[x] += std::uint32_t{whole[x]} << bits;
+        } else {
+            for (int x = 0; x < values; ++x)
+                columns[x] = (std::uint32_t{whole[x]} << bits) + a * low[x] + b * high[x];
+            started = true;
+        }
+    }
+    if (!started) {
+        for (int x = 0; x < values; ++x)
+            columns[x] = a * low[x] + b * high[x];
     }
 }
 
@@ -318,10 +344,7 @@ void AreaAverage::clear()
     spans_ = {};
 }
 
-// Built for AVX2 as well, taken at load time where the processor has it: the sums run about a
-// quarter faster in its wider lanes.
-QON_AVX2_CLONES void AreaAverage::draw(const PixelPlane& plane, const Footprints& xs,
-                                                                         const Footprints& ys, QImage& view)
+void AreaAverage::draw(const PixelPlane& plane, const Footprints& xs, const Footprints& ys, QImage& view)
 {
     const int channels = plane.channels;
     const int values = (xs.highest - xs.lowest + 1) * channels;
@@ -333,7 +356,6 @@ QON_AVX2_CLONES void AreaAverage::draw(const PixelPlane& plane, const Footprints
     const bool together = false;
 #endif
     const int rowsAtOnce = together ? lanes : 1;
-    wholeRows_.resize(static_cast<std::size_t>(values));
     columns_.resize(static_cast<std::size_t>(values) * static_cast<std::size_t>(rowsAtOnce));
     sums_.resize(static_cast<std::size_t>(values + channels));
     if (together) {
@@ -346,7 +368,6 @@ QON_AVX2_CLONES void AreaAverage::draw(const PixelPlane& plane, const Footprints
                               static_cast<double>(xs.highWeight[i]), xs.scale[i]});
         }
     }
-    std::uint16_t* __restrict whole = wholeRows_.data();
     std::int64_t* __restrict sums = sums_.data();
     const std::size_t offset = static_cast<std::size_t>(xs.lowest - plane.x0) * static_cast<std::size_t>(channels);
     for (int first = 0; first < rows;) {
@@ -356,34 +377,12 @@ QON_AVX2_CLONES void AreaAverage::draw(const PixelPlane& plane, const Footprints
             const auto y = static_cast<std::size_t>(first + k);
             std::uint32_t* __restrict columns = columns_.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(values);
 #ifdef QON_ROWS_TOGETHER
-            if (avx2) {
+            if (avx2)
                 sumDownTogether(plane, offset, ys.low[y], ys.high[y], ys.lowWeight[y], ys.highWeight[y], ys.bits, values, columns);
-                continue;
-            }
+            else
 #endif
-            // Down: the rows between the ends whole (2^bits each), the ends by their shares; an
-            // end without share (high == low) reads the row already read.
-            const std::uint8_t* __restrict low = plane.row(ys.low[y]) + offset;
-            const std::uint8_t* __restrict high = plane.row(ys.high[y]) + offset;
-            const std::uint32_t a = ys.lowWeight[y];
-            const std::uint32_t b = ys.highWeight[y];
-            const int bits = ys.bits;
-            bool started = false;
-            for (int r = ys.low[y] + 1; r < ys.high[y]; r += wholeRowsAtOnce) {
-                sumRows(whole, plane.row(r) + offset, plane.stride, std::min(wholeRowsAtOnce, ys.high[y] - r), values);
-                if (started) {
-                    for (int x = 0; x < values; ++x)
-                        columns[x] += std::uint32_t{whole[x]} << bits;
-                } else {
-                    for (int x = 0; x < values; ++x)
-                        columns[x] = (std::uint32_t{whole[x]} << bits) + a * low[x] + b * high[x];
-                    started = true;
-                }
-            }
-            if (!started) {
-                for (int x = 0; x < values; ++x)
-                    columns[x] = a * low[x] + b * high[x];
-            }
+                sumDown(plane, offset, ys.low[y], ys.high[y], ys.lowWeight[y], ys.highWeight[y], ys.bits, values, wholeRows_,
+                        columns);
         }
         std::uint32_t* out[lanes];
         for (int k = 0; k < count; ++k)

@@ -27,6 +27,8 @@ public:
     // The view (mapping.viewSize): the frame where it lies, background elsewhere. The image
     // is the renderer's own and stays valid until the next call.
     QImage& render(const QonImage& image, const ViewMapping& mapping);
+    // The image the last render drew.
+    const QImage& view() const { return view_; }
     // Lets go of the memory kept for drawing, the last frame's conversion among it.
     void clear();
 

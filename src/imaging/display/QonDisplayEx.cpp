@@ -72,7 +72,7 @@ void QonDisplayEx::setAScope(std::int32_t on)
 void QonDisplayEx::ResetDisplay()
 {
     frame_ = QonImage{};
-    drawn_ = nullptr;
+    drawnAs_.reset();
     renderer_.clear();
     updateScrollBars();
     viewport()->update();
@@ -82,7 +82,7 @@ void QonDisplayEx::ShowImage(const QonImage& image)
 {
     // The same pixels are the same frame: nobody writes a buffer a snapshot holds.
     if (!image.sharesPixelsWith(frame_))
-        drawn_ = nullptr;
+        drawnAs_.reset();
     const bool resized = image.ImageWidth() != frame_.ImageWidth() || image.ImageHeight() != frame_.ImageHeight();
     frame_ = image;
     // The ranges follow the frame's size only; a camera's frames keep theirs.
@@ -171,16 +171,15 @@ void QonDisplayEx::paintEvent(QPaintEvent*)
         return;
     }
     const Drawn as{mapping(), aScope_, devicePixelRatioF()};
-    if (!drawn_ || !(as == drawnAs_)) {
+    if (drawnAs_ != as) {
         QImage& view = renderer_.render(frame_, as.mapping);
         // Drawn at the device pixel ratio, the view is blitted one to one onto the screen.
         view.setDevicePixelRatio(as.ratio);
         if (aScope_)
             scope::draw(view, frame_, as.mapping);
-        drawn_ = &view;
         drawnAs_ = as;
     }
-    painter.drawImage(0, 0, *drawn_);
+    painter.drawImage(0, 0, renderer_.view());
 }
 
 } // namespace qon

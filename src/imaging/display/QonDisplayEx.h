@@ -5,6 +5,8 @@
 #include "imaging/display/FrameRenderer.h"
 #include "imaging/display/ViewMapping.h"
 
+#include <optional>
+
 namespace qon {
 
 // The display control: draws the image object from the view's top-left corner at the zoom in
@@ -48,16 +50,15 @@ private:
 
     // A snapshot of the frame shown: its pixels stay as they were while the camera writes the next.
     QonImage frame_;
-    // The view last drawn of it (the renderer's image), reused by repaints that change nothing
-    // of it, such as a window moved across the view; none after a new frame.
+    // How the renderer's image was last drawn of it, so repaints that change nothing of it (a
+    // window moved across the view) reuse it; none after a new frame.
     struct Drawn {
         ViewMapping mapping;
         bool aScope = false;
         double ratio = 1.0;
         bool operator==(const Drawn&) const = default;
     };
-    Drawn drawnAs_;
-    const QImage* drawn_ = nullptr;
+    std::optional<Drawn> drawnAs_;
     double zoom_ = 1.0;
     bool aScope_ = false;
     FrameRenderer renderer_;

@@ -16,8 +16,8 @@ class QonImage;
 // grey ramp, through its mosaic, so colour reconstruction can be checked. A one-pixel column
 // and a one-pixel row (one cell wide for a mosaic) at 5/8 of the width and height are at full
 // scale, so a scratch that fine can be seen to survive a view that shrinks the frame. Every
-// frame carries its number in the top-left corner. Packed formats are made as the camera sends them and
-// unpacked into the image, as a real camera's frames are.
+// frame carries its number in the top-left corner. Packed formats are made as the camera
+// sends them and unpacked into the image, as a real camera's frames are.
 class SensorPattern {
 public:
     SensorPattern() = default;
