@@ -277,6 +277,10 @@ TEST_F(GenICamGigE, ExternalTriggerOnASilentLineTimesOutAfterTimeoutMs)
     GenICamSession s;
     ASSERT_EQ(s.open(byAddress("Mono8", timeoutMs)), ErrorCode::None);
     ASSERT_EQ(s.camera.setTriggerMode(TriggerMode::External), ErrorCode::None);
+    // A frame already under way when the mode changed may still arrive; let it. The library
+    // stamps a frame when its receiving thread takes the first packet in, so on a loaded
+    // machine such a frame can look as if it began after the grab.
+    std::this_thread::sleep_for(200ms);
     for (int grab = 0; grab < 2; ++grab) {
         const auto start = Clock::now();
         EXPECT_EQ(s.grab(), ErrorCode::Timeout);
