@@ -24,18 +24,25 @@ struct FrameHandoffCallbacks {
         return GST_FLOW_OK;
     }
     static void onEos(GstAppSink*, gpointer data) { (*static_cast<Shared*>(data))->ended(); }
-    // Nobody pops the bus: every message is looked at where it is posted and dropped.
+    // Nobody pops the bus: every message is looked at where it is posted and dropped. A
+    // dropped message is the handler's to release; each one holds its element, so one kept
+    // would keep the whole pipeline alive.
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
     {
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
             (*static_cast<Shared*>(data))->fail(openFailureCode(message), describeError(message));
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
 };
 
-std::shared_ptr<FrameHandoff> FrameHandoff::attach(GstElement* pipeline, GstAppSink* sink)
+std::shared_ptr<FrameHandoff> FrameHandoff::create()
 {
-    Shared handoff(new FrameHandoff());
+    return Shared(new FrameHandoff());
+}
+
+void FrameHandoff::attach(const std::shared_ptr<FrameHandoff>& handoff, GstElement* pipeline, GstAppSink* sink)
+{
     GstAppSinkCallbacks callbacks{};
     callbacks.eos = &FrameHandoffCallbacks::onEos;
     callbacks.new_sample = &FrameHandoffCallbacks::onNewSample;
@@ -43,7 +50,6 @@ std::shared_ptr<FrameHandoff> FrameHandoff::attach(GstElement* pipeline, GstAppS
     GstBus* bus = gst_element_get_bus(pipeline);
     gst_bus_set_sync_handler(bus, &FrameHandoffCallbacks::onBusMessage, new Shared(handoff), releaseShared);
     gst_object_unref(bus);
-    return handoff;
 }
 
 void FrameHandoff::setLive()

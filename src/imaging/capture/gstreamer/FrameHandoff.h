@@ -29,9 +29,11 @@ class FrameHandoff {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Before the pipeline exists: the opening waits on it while the pipeline is built.
+    static std::shared_ptr<FrameHandoff> create();
     // Watches `sink` and the bus of `pipeline`; their callbacks share the handoff, so a late
     // one never outlives it.
-    static std::shared_ptr<FrameHandoff> attach(GstElement* pipeline, GstAppSink* sink);
+    static void attach(const std::shared_ptr<FrameHandoff>& handoff, GstElement* pipeline, GstAppSink* sink);
 
     // Once the pipeline turned out to be live, before it plays.
     void setLive();
