@@ -11,6 +11,9 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+#include <functional>
+#include <mutex>
+
 namespace qon {
 namespace {
 
@@ -21,8 +24,8 @@ Clock::time_point deadlineAfter(std::int32_t timeoutMs)
     return Clock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
-// Where the process's pipelines start and stop, one after another. Starting or stopping a
-// source can block for as long as the source likes (a network source connecting to a host that
+// Where the process's pipelines are built, started and stopped, one after another. Any of it
+// can block for as long as the source likes (a network source connecting to a host that
 // does not answer, a device that hangs); the caller waits with a deadline instead. A pipeline's
 // stop always comes after its start, and every job queued runs to its end, so no pipeline is
 // left unreleased; at exit the jobs still queued are run.
@@ -32,57 +35,21 @@ BackgroundRelease& stateChanges()
     return worker;
 }
 
-// Brings the pipeline up away from the caller, so that a source that blocks while starting does
-// not hold it past its deadline. A live source is found by its refusal to preroll; its sink then
-// keeps only the newest frame.
-void startPipeline(GstElement* pipeline, GstElement* sink, std::shared_ptr<FrameHandoff> handoff)
-{
-    gst_object_ref(pipeline);
-    gst_object_ref(sink);
-    stateChanges().releaseLater([pipeline, sink, handoff = std::move(handoff)] {
-        GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PAUSED);
-        if (result == GST_STATE_CHANGE_NO_PREROLL) {
-            g_object_set(sink, "drop", TRUE, nullptr);
-            handoff->setLive();
-        }
-        if (result != GST_STATE_CHANGE_FAILURE)
-            result = gst_element_set_state(pipeline, GST_STATE_PLAYING);
-        // An element that failed has said why on the bus already; that reason is kept.
-        if (result == GST_STATE_CHANGE_FAILURE)
-            handoff->fail(ErrorCode::DeviceLost, "the pipeline did not start");
-        gst_object_unref(sink);
-        gst_object_unref(pipeline);
-    });
-}
-
-std::string openFailureText(ErrorCode code, const DeviceConfig& device)
-{
-    switch (code) {
-    case ErrorCode::Timeout:
-        return "no frame within " + std::to_string(device.timeoutMs) + " ms";
-    case ErrorCode::DeviceLost:
-        return "the stream ended before its first frame";
-    default:
-        return {};
-    }
-}
-
-} // namespace
-
-struct GStreamerCamera::Impl {
-    DeviceConfig device;
+// A pipeline as the back end's thread builds, starts and stops it. The caller reads its sink
+// once the first frame has come; until then only that thread touches it.
+struct Running {
+    std::mutex mutex;
     GstElement* pipeline = nullptr;
     GstElement* sink = nullptr; // the pipeline's
-    std::shared_ptr<FrameHandoff> handoff;
-    std::string detail;
-
-    ErrorCode build(const GStreamerConfig& config, const SinkFormat& format);
-    void release(bool waitForIt);
+    bool built = false;
 };
 
-ErrorCode GStreamerCamera::Impl::build(const GStreamerConfig& config, const SinkFormat& format)
+// The source, the conversion into the configured format when it needs one, and the sink that
+// keeps the frames. `pipeline` is set as soon as it exists, also when the build then fails.
+ErrorCode buildPipeline(const GStreamerConfig& config, const SinkFormat& format, const FrameShape& shape,
+                        const std::shared_ptr<FrameHandoff>& handoff, GstElement*& pipeline, GstElement*& sink,
+                        std::string& detail)
 {
-    const FrameShape shape{device.width, device.height, config.frameRate};
     SourceBin source = config.pipeline.empty() ? cameraSource(config.device, shape) : describedSource(config.pipeline);
     if (!source.bin) {
         detail = std::move(source.detail);
@@ -92,31 +59,31 @@ ErrorCode GStreamerCamera::Impl::build(const GStreamerConfig& config, const Sink
     gst_bin_add(GST_BIN(pipeline), source.bin);
     gst_object_unref(source.bin);
 
-    sink = gst_element_factory_make("appsink", "frames");
-    GstElement* head = sink;
+    GstElement* appsink = gst_element_factory_make("appsink", "frames");
     GstElement* convert = format.converted ? gst_element_factory_make("videoconvert", nullptr) : nullptr;
-    if (!sink || (format.converted && !convert)) {
+    if (!appsink || (format.converted && !convert)) {
         detail = "GStreamer's appsink or videoconvert is missing (gstreamer1.0-plugins-base)";
-        if (sink)
-            gst_object_unref(gst_object_ref_sink(sink));
+        if (appsink)
+            gst_object_unref(gst_object_ref_sink(appsink));
         if (convert)
             gst_object_unref(gst_object_ref_sink(convert));
-        sink = nullptr;
         return ErrorCode::DeviceNotFound;
     }
     // The caps ask for exactly the configured frame; nothing in the pipeline scales, so a
     // source that cannot give that size fails to negotiate instead of being resampled.
     GstCaps* caps = shapedCaps("video/x-raw", format.name, shape);
-    g_object_set(sink, "caps", caps, "sync", FALSE, "max-buffers", 1u, "drop", FALSE, "enable-last-sample", FALSE,
+    g_object_set(appsink, "caps", caps, "sync", FALSE, "max-buffers", 1u, "drop", FALSE, "enable-last-sample", FALSE,
                  nullptr);
     gst_caps_unref(caps);
-    gst_bin_add(GST_BIN(pipeline), sink);
+    gst_bin_add(GST_BIN(pipeline), appsink);
+    sink = appsink;
+    GstElement* head = appsink;
     if (convert) {
         gst_bin_add(GST_BIN(pipeline), convert);
-        gst_element_link(convert, sink);
+        gst_element_link(convert, appsink);
         head = convert;
     }
-    handoff = FrameHandoff::attach(pipeline, GST_APP_SINK(sink));
+    FrameHandoff::attach(handoff, pipeline, GST_APP_SINK(appsink));
     GstPad* target = gst_element_get_static_pad(head, "sink");
     const ErrorCode linked = linkSourceOutput(source.bin, target);
     gst_object_unref(target);
@@ -128,19 +95,102 @@ ErrorCode GStreamerCamera::Impl::build(const GStreamerConfig& config, const Sink
     return linked;
 }
 
+// A live source is found by its refusal to preroll; its sink then keeps only the newest frame.
+void startPipeline(GstElement* pipeline, GstElement* sink, FrameHandoff& handoff)
+{
+    GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    if (result == GST_STATE_CHANGE_NO_PREROLL) {
+        g_object_set(sink, "drop", TRUE, nullptr);
+        handoff.setLive();
+    }
+    if (result != GST_STATE_CHANGE_FAILURE)
+        result = gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    // An element that failed has said why on the bus already; that reason is kept.
+    if (result == GST_STATE_CHANGE_FAILURE)
+        handoff.fail(ErrorCode::DeviceLost, "the pipeline did not start");
+}
+
+// Everything of an opening that runs GStreamer: starting the library (its first start reads
+// every plugin), parsing the description, building and starting the pipeline. A source may
+// block in any of it for as long as it likes, so it runs on the back end's thread and the
+// caller waits with a deadline; the stop queued after it releases whatever it built.
+std::function<void()> openingJob(GStreamerConfig config, SinkFormat format, FrameShape shape,
+                                 std::shared_ptr<FrameHandoff> handoff, std::shared_ptr<Running> running)
+{
+    return [config = std::move(config), format, shape, handoff = std::move(handoff), running = std::move(running)] {
+        GError* error = nullptr;
+        if (!gst_init_check(nullptr, nullptr, &error)) {
+            handoff->fail(ErrorCode::DeviceNotFound, std::string("GStreamer did not start: ") + (error ? error->message : ""));
+            g_clear_error(&error);
+            return;
+        }
+        GstElement* pipeline = nullptr;
+        GstElement* sink = nullptr;
+        std::string detail;
+        const ErrorCode code = buildPipeline(config, format, shape, handoff, pipeline, sink, detail);
+        {
+            std::lock_guard lock(running->mutex);
+            running->pipeline = pipeline;
+            running->sink = sink;
+            running->built = true;
+        }
+        if (code != ErrorCode::None)
+            handoff->fail(code, detail);
+        else
+            startPipeline(pipeline, sink, *handoff);
+    };
+}
+
+std::function<void()> stoppingJob(std::shared_ptr<Running> running)
+{
+    return [running = std::move(running)] {
+        GstElement* stopping = nullptr;
+        {
+            std::lock_guard lock(running->mutex);
+            std::swap(stopping, running->pipeline);
+            running->sink = nullptr;
+        }
+        if (stopping) {
+            gst_element_set_state(stopping, GST_STATE_NULL);
+            gst_object_unref(stopping);
+        }
+    };
+}
+
+std::string openFailureText(ErrorCode code, const DeviceConfig& device, bool built)
+{
+    switch (code) {
+    case ErrorCode::Timeout:
+        return built ? "no frame within " + std::to_string(device.timeoutMs) + " ms"
+                     : "the pipeline was still being built after " + std::to_string(device.timeoutMs) + " ms";
+    case ErrorCode::DeviceLost:
+        return "the stream ended before its first frame";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+struct GStreamerCamera::Impl {
+    DeviceConfig device;
+    std::shared_ptr<Running> running; // while open
+    GstElement* sink = nullptr;       // the running pipeline's, once open
+    std::shared_ptr<FrameHandoff> handoff;
+    std::string detail;
+
+    void release(bool waitForIt);
+};
+
 void GStreamerCamera::Impl::release(bool waitForIt)
 {
-    if (!pipeline)
+    if (!running)
         return;
-    GstElement* stopping = pipeline;
-    pipeline = nullptr;
     sink = nullptr;
     handoff.reset();
-    // After the start, if that still runs: the queue keeps the order.
-    stateChanges().releaseLater([stopping] {
-        gst_element_set_state(stopping, GST_STATE_NULL);
-        gst_object_unref(stopping);
-    });
+    // After the opening's job, if that still runs: the queue keeps the order.
+    stateChanges().releaseLater(stoppingJob(std::move(running)));
+    running.reset();
     // A source that answers is released here, so that opening it again finds it free; one
     // that hangs is left to the worker once the timeout has passed.
     if (waitForIt)
@@ -160,7 +210,7 @@ ErrorCode GStreamerCamera::open(const DeviceConfig& device, const IniFile& ini)
     Impl& d = *impl_;
     d.detail.clear();
     ConfigReader reader(ini);
-    const GStreamerConfig config = GStreamerConfig::read(reader);
+    GStreamerConfig config = GStreamerConfig::read(reader);
     if (reader.error() != ErrorCode::None)
         return reader.error();
     const std::optional<SinkFormat> format = sinkFormatFor(device.pixelFormat);
@@ -168,31 +218,30 @@ ErrorCode GStreamerCamera::open(const DeviceConfig& device, const IniFile& ini)
         d.detail = "GStreamer sources give Mono8, Mono16, RGB8 and BGR8 frames";
         return ErrorCode::FeatureRefused;
     }
-    GError* error = nullptr;
-    if (!gst_init_check(nullptr, nullptr, &error)) {
-        d.detail = std::string("GStreamer did not start: ") + (error ? error->message : "");
-        g_clear_error(&error);
-        return ErrorCode::DeviceNotFound;
-    }
     d.device = device;
+    const auto deadline = deadlineAfter(device.timeoutMs);
     // A pipeline closed before may still hold the device.
-    if (!stateChanges().waitIdle(deadlineAfter(device.timeoutMs))) {
+    if (!stateChanges().waitIdle(deadline)) {
         d.detail = "a pipeline closed before is still being released";
         return ErrorCode::DeviceBusy;
     }
-    ErrorCode code = d.build(config, *format);
-    if (code == ErrorCode::None) {
-        startPipeline(d.pipeline, d.sink, d.handoff);
-        code = d.handoff->waitFirstFrame(deadlineAfter(device.timeoutMs));
-        if (code != ErrorCode::None) {
-            d.detail = d.handoff->failureText();
-            if (d.detail.empty())
-                d.detail = openFailureText(code, device);
+    d.handoff = FrameHandoff::create();
+    d.running = std::make_shared<Running>();
+    const FrameShape shape{device.width, device.height, config.frameRate};
+    stateChanges().releaseLater(openingJob(std::move(config), *format, shape, d.handoff, d.running));
+    const ErrorCode code = d.handoff->waitFirstFrame(deadline);
+    if (code != ErrorCode::None) {
+        d.detail = d.handoff->failureText();
+        if (d.detail.empty()) {
+            std::lock_guard lock(d.running->mutex);
+            d.detail = openFailureText(code, device, d.running->built);
         }
-    }
-    if (code != ErrorCode::None)
         d.release(false);
-    return code;
+        return code;
+    }
+    std::lock_guard lock(d.running->mutex);
+    d.sink = d.running->sink;
+    return ErrorCode::None;
 }
 
 std::string GStreamerCamera::errorDetail() const
@@ -207,12 +256,12 @@ void GStreamerCamera::close()
 
 std::int32_t GStreamerCamera::deviceKind() const
 {
-    return impl_->pipeline ? DeviceKind::NoTriggerModes : DeviceKind::None;
+    return impl_->running ? DeviceKind::NoTriggerModes : DeviceKind::None;
 }
 
 ErrorCode GStreamerCamera::setTriggerMode(TriggerMode mode)
 {
-    if (!impl_->pipeline)
+    if (!impl_->running)
         return ErrorCode::NotOpen;
     return mode == TriggerMode::Normal ? ErrorCode::None : ErrorCode::TriggerNotSupported;
 }
@@ -220,7 +269,7 @@ ErrorCode GStreamerCamera::setTriggerMode(TriggerMode mode)
 ErrorCode GStreamerCamera::grab(QonImage& image)
 {
     Impl& d = *impl_;
-    if (!d.pipeline)
+    if (!d.running)
         return ErrorCode::NotOpen;
     const auto calledAt = Clock::now();
     GstSample* sample = nullptr;

@@ -1,9 +1,9 @@
 #include "imaging/capture/gstreamer/SourceBin.h"
 
-#include <gst/gst.h>
+#include "imaging/capture/gstreamer/DescriptionPolicy.h"
+#include "imaging/capture/gstreamer/DescriptionSize.h"
 
-#include <functional>
-#include <string_view>
+#include <gst/gst.h>
 
 namespace qon {
 namespace {
@@ -14,77 +14,6 @@ constexpr const char* outputName = "qon_output";
 SourceBin refused(ErrorCode code, std::string detail)
 {
     return SourceBin{nullptr, code, std::move(detail)};
-}
-
-// Calls `visit` for every element inside `bin`, nested bins' elements included, until it
-// returns false.
-void forEachElement(GstBin* bin, const std::function<bool(GstElement*)>& visit)
-{
-    GstIterator* it = gst_bin_iterate_recurse(bin);
-    GValue item = G_VALUE_INIT;
-    bool more = true;
-    while (more) {
-        switch (gst_iterator_next(it, &item)) {
-        case GST_ITERATOR_OK:
-            more = visit(GST_ELEMENT(g_value_get_object(&item)));
-            g_value_reset(&item);
-            break;
-        case GST_ITERATOR_RESYNC:
-            gst_iterator_resync(it);
-            break;
-        case GST_ITERATOR_ERROR:
-        case GST_ITERATOR_DONE:
-            more = false;
-            break;
-        }
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
-}
-
-bool hasPadTemplate(GstElement* element, GstPadDirection direction)
-{
-    for (const GList* t = gst_element_class_get_pad_template_list(GST_ELEMENT_GET_CLASS(element)); t; t = t->next)
-        if (GST_PAD_TEMPLATE_DIRECTION(static_cast<const GstPadTemplate*>(t->data)) == direction)
-            return true;
-    return false;
-}
-
-// Whether the element's class makes it an end of the stream: one of the '/'-separated words of
-// its class name is "Sink" (Sink/File, Generic/Bin/Sink...), or it has no output pads at all
-// (splitmuxsink, whose class says Generic/Bin/Muxer, and souphttpclientsink, Generic).
-bool endsTheStream(GstElement* element)
-{
-    if (!hasPadTemplate(element, GST_PAD_SRC))
-        return true;
-    const char* klass = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
-    std::string_view rest = klass ? klass : "";
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        if (rest.substr(0, slash) == "Sink")
-            return true;
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    }
-    return false;
-}
-
-// Why the parsed description may not run, or an empty text.
-std::string refusal(GstBin* bin)
-{
-    std::string why;
-    bool makesData = false;
-    forEachElement(bin, [&](GstElement* element) {
-        // A plain bin of the description's ( ... ) only holds elements, which are checked.
-        if (G_OBJECT_TYPE(element) == GST_TYPE_BIN)
-            return true;
-        if (endsTheStream(element))
-            why = std::string("the pipeline ends in a sink of its own: ") + GST_ELEMENT_NAME(element);
-        makesData = makesData || !hasPadTemplate(element, GST_PAD_SINK);
-        return why.empty();
-    });
-    if (why.empty() && !makesData)
-        why = "the pipeline has no source element";
-    return why;
 }
 
 // The camera's source element: the node's, or the first the device monitor lists.
@@ -127,6 +56,9 @@ GstCaps* shapedCaps(const char* media, const char* format, const FrameShape& sha
 
 SourceBin describedSource(const std::string& description)
 {
+    if (const std::size_t count = describedElementCount(description); count > maxDescribedElements)
+        return refused(ErrorCode::InvalidValue, "the pipeline has " + std::to_string(count) + " elements, more than "
+                                                    + std::to_string(maxDescribedElements));
     // The output is joined in the description's own syntax, so that the parser links it as it
     // links the description's elements: to pads that appear later (decodebin), after caps.
     GError* error = nullptr;
@@ -139,7 +71,11 @@ SourceBin describedSource(const std::string& description)
     }
     g_clear_error(&error);
     gst_object_ref_sink(parsed);
-    if (std::string why = refusal(GST_BIN(parsed)); !why.empty()) {
+    GstElement* output = gst_bin_get_by_name(GST_BIN(parsed), outputName);
+    const std::string why = descriptionRefusal(GST_BIN(parsed), output);
+    if (output)
+        gst_object_unref(output);
+    if (!why.empty()) {
         gst_object_unref(parsed);
         return refused(ErrorCode::InvalidValue, std::move(why));
     }

@@ -32,11 +32,10 @@ struct SourceBin {
     std::string detail;
 };
 
-// A source in gst-launch syntax. A description is configuration, not a program: one that does
-// not parse, names an element this machine lacks, holds a sink of its own (by its class: a
-// Sink, or an element without outputs, which can only end the stream somewhere else, such as
-// in a file), or has no source element is refused with code 4. The parsed elements are
-// checked, not the text.
+// A source in gst-launch syntax. A description is configuration, not a program: one that has
+// too many elements, does not parse, names an element this machine lacks, or breaks the rules
+// of descriptionRefusal() is refused with code 4. Nothing of it runs before that check, which
+// looks at the parsed elements, not at the text.
 SourceBin describedSource(const std::string& description);
 // The V4L2 camera at `devicePath`, or with an empty path the first camera that the device
 // monitor finds (5 when there is none). The camera gives the shape raw or as JPEG, which is
