@@ -197,10 +197,19 @@ TEST(GStreamerOpen, ANetworkSourceThatDoesNotAnswerFailsWithinTheTimeout)
     EXPECT_LT(Clock::now() - start, 2500ms);
     EXPECT_EQ(s.grab(), ErrorCode::NotOpen);
 
-    // Nothing listening: the source says so at once.
-    EXPECT_EQ(s.openPipeline(mono64, "rtspsrc location=rtsp://127.0.0.1:" + std::to_string(closedPort()) + "/stream ! decodebin"),
-              ErrorCode::DeviceNotFound)
-        << s.camera.errorDetail();
+    // Nothing listening: the source says so at once, whatever the protocol and whatever follows.
+    const std::string port = std::to_string(closedPort());
+    for (const std::string& unreachable : {
+             "rtspsrc location=rtsp://127.0.0.1:" + port + "/stream ! decodebin",
+             "souphttpsrc location=http://127.0.0.1:" + port + "/video ! decodebin",
+             "souphttpsrc location=http://127.0.0.1:" + port + "/video ! multipartdemux ! jpegdec",
+             "souphttpsrc is-live=true location=http://127.0.0.1:" + port + "/video ! multipartdemux ! jpegdec",
+             "tcpclientsrc host=127.0.0.1 port=" + port + " ! decodebin",
+         }) {
+        EXPECT_EQ(s.openPipeline(mono64, unreachable), ErrorCode::DeviceNotFound)
+            << unreachable << ": " << s.camera.errorDetail();
+        EXPECT_FALSE(s.camera.errorDetail().empty()) << unreachable;
+    }
 
     // And a source that works opens after both.
     EXPECT_EQ(s.openPipeline(mono64, "videotestsrc"), ErrorCode::None);

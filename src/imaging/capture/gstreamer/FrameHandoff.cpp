@@ -29,8 +29,11 @@ struct FrameHandoffCallbacks {
     // would keep the whole pipeline alive.
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
     {
+        FrameHandoff& handoff = **static_cast<Shared*>(data);
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-            (*static_cast<Shared*>(data))->fail(openFailureCode(message), describeError(message));
+            handoff.sourceFailed(openFailureCode(message), describeError(message));
+        else if (std::string address = unansweredRequest(message); !address.empty())
+            handoff.noAnswerFrom(std::move(address));
         gst_message_unref(message);
         return GST_BUS_DROP;
     }
@@ -68,6 +71,24 @@ void FrameHandoff::fail(ErrorCode code, std::string text)
         failureText_ = std::move(text);
     }
     changed_.notify_all();
+}
+
+void FrameHandoff::noAnswerFrom(std::string address)
+{
+    std::lock_guard lock(mutex_);
+    unanswered_ = std::move(address);
+}
+
+void FrameHandoff::sourceFailed(ErrorCode code, std::string text)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (code == ErrorCode::DeviceLost && !unanswered_.empty()) {
+            code = ErrorCode::DeviceNotFound;
+            text = "no answer from " + unanswered_ + ": " + text;
+        }
+    }
+    fail(code, std::move(text));
 }
 
 void FrameHandoff::arrived()

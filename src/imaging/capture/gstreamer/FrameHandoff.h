@@ -39,6 +39,11 @@ public:
     void setLive();
     // Keeps the first failure: its code for the opening and its text for the user.
     void fail(ErrorCode code, std::string text);
+    // A failure the source reported on the bus. A source whose request got no answer, which
+    // then only reports a generic stream error, is one that is not there (5).
+    void sourceFailed(ErrorCode code, std::string text);
+    // An HTTP request of the source that got no answer at all.
+    void noAnswerFrom(std::string address);
 
     // The opening's wait for the first frame: None, the failure's code, DeviceLost when the
     // stream ended first, Timeout at `deadline`.
@@ -62,6 +67,7 @@ private:
     bool ended_ = false;
     ErrorCode failure_ = ErrorCode::None;
     std::string failureText_;
+    std::string unanswered_;
 };
 
 } // namespace qon

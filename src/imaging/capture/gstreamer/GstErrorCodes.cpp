@@ -72,4 +72,16 @@ std::string describeError(GstMessage* error)
     return text;
 }
 
+std::string unansweredRequest(GstMessage* message)
+{
+    const GstStructure* report = gst_message_get_structure(message);
+    guint status = 0;
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ELEMENT || !report || !gst_structure_has_name(report, "http-headers")
+        || !gst_structure_get_uint(report, "http-status-code", &status))
+        return {};
+    // HTTP's own codes start at 100; below are the library's transport failures (or none).
+    const char* uri = gst_structure_get_string(report, "uri");
+    return status < 100 ? std::string(uri ? uri : "the server") : std::string();
+}
+
 } // namespace qon

@@ -16,5 +16,10 @@ namespace qon {
 ErrorCode openFailureCode(GstMessage* error);
 // The message's text and the element that posted it, for the user.
 std::string describeError(GstMessage* error);
+// The address of an HTTP request that got no answer at all (the host refused or could not be
+// reached), from the headers report that GStreamer's HTTP source posts as an element message;
+// empty for any other message. Such a source then fails with nothing but a generic stream
+// error.
+std::string unansweredRequest(GstMessage* message);
 
 } // namespace qon
