@@ -3,6 +3,7 @@
 #include "imaging/capture/ErrorCodes.h"
 #include "imaging/capture/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
+#include "support/ProcessResources.h"
 #include "support/TempConfig.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,16 @@ TEST_F(SimulatedCameraTest, GrabsFramesThatDifferIntoThePreparedImage)
     ASSERT_EQ(grab(), 0);
     EXPECT_NE(pixels(), first);
     EXPECT_EQ(image.data(), buffer) << "a prepared image is filled in place";
+}
+
+TEST_F(SimulatedCameraTest, RepeatedOpensHoldDescriptorsThreadsAndMemoryFlat)
+{
+    qon::test::expectNoGrowth("simulated camera", 200, [&] {
+        ASSERT_EQ(open("Width=320\nHeight=240\nPixelFormat=RGB8", "FrameTimeMs=0"), 0);
+        video.PrepareImage(image);
+        ASSERT_EQ(grab(), 0);
+        video.Close();
+    });
 }
 
 TEST_F(SimulatedCameraTest, GrabBeforeOpenAndAfterCloseReportsNotOpen)

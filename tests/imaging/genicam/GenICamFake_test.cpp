@@ -7,6 +7,7 @@
 #include "imaging/capture/genicam/GenICamTeardown.h"
 #include "GenICamSession.h"
 #include "LoopbackOnly.h"
+#include "support/ProcessResources.h"
 
 #include <arv.h>
 #include <gtest/gtest.h>
@@ -116,6 +117,16 @@ TEST_F(GenICamFake, OpensByIdWithTriggerModesAndGrabsTheFakesRampInMono8)
 // The library's discovery broadcasts on every interface of the machine. Opening a fake camera
 // must never start one, even with the GigE Vision interface on: a listener on the GigE Vision
 // control port of this test's own network namespace sees what would have gone out.
+TEST_F(GenICamFake, RepeatedOpensHoldDescriptorsThreadsAndMemoryFlat)
+{
+    GenICamSession s;
+    qon::test::expectNoGrowth("GenICam fake", 200, [&] {
+        ASSERT_EQ(s.open(fakeIni()), ErrorCode::None);
+        ASSERT_EQ(s.grab(), ErrorCode::None);
+        s.camera.close();
+    });
+}
+
 TEST_F(GenICamFake, OpeningByAFakeIdSendsNoPacket)
 {
     const int listener = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

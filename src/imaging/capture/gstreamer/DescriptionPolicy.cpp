@@ -282,12 +282,12 @@ std::string descriptionRefusal(GstBin* parsed, GstElement* output)
             if (made) {
                 ++elements;
                 why = kindRefusal(element);
-                if (why.empty())
-                    why = linkRefusal(element);
                 makesData = makesData || !hasPadTemplate(element, GST_PAD_SINK);
             }
             if (why.empty())
                 why = propertyRefusal(element);
+            if (why.empty() && made)
+                why = linkRefusal(element);
         }
         return why.empty();
     });
