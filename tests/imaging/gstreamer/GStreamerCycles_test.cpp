@@ -1,6 +1,7 @@
 // Opening and closing GStreamer sources again and again, as a user choosing the configuration
 // again does: every pipeline is torn down and freed with its elements, sockets and threads, so
-// the process holds no more after 200 cycles than after the first few.
+// the process holds no more after 200 cycles than after the first few. And HTTP cameras, served
+// here, which GStreamer's HTTP source reaches.
 #include "GStreamerSession.h"
 #include "support/ProcessResources.h"
 
@@ -209,6 +210,28 @@ std::vector<std::uint8_t> testJpeg()
     return jpeg;
 }
 
+// The port of a server that has gone: nothing listens there.
+int closedPort(const std::vector<std::uint8_t>& jpeg)
+{
+    const MjpegServer closed(jpeg, 1);
+    return closed.port();
+}
+
+TEST(GStreamerCycles, AnHttpCameraWhereNothingListensIsCode5)
+{
+    const std::string port = std::to_string(closedPort({}));
+    for (const std::string& unreachable : {
+             "souphttpsrc location=http://127.0.0.1:" + port + "/video ! decodebin",
+             "souphttpsrc location=http://127.0.0.1:" + port + "/video ! multipartdemux ! jpegdec",
+             "souphttpsrc is-live=true location=http://127.0.0.1:" + port + "/video ! multipartdemux ! jpegdec",
+         }) {
+        GStreamerSession s;
+        EXPECT_EQ(s.openPipeline(rgb320, unreachable), ErrorCode::DeviceNotFound)
+            << unreachable << ": " << s.camera.errorDetail();
+        EXPECT_NE(s.camera.errorDetail().find("127.0.0.1:" + port), std::string::npos) << s.camera.errorDetail();
+    }
+}
+
 TEST(GStreamerCycles, AnHttpCameraIsFreedAtEveryCloseAndEveryFailedOpen)
 {
     const std::vector<std::uint8_t> jpeg = testJpeg();
@@ -217,13 +240,8 @@ TEST(GStreamerCycles, AnHttpCameraIsFreedAtEveryCloseAndEveryFailedOpen)
     ASSERT_NE(camera.port(), 0);
     const std::string http = "souphttpsrc location=http://127.0.0.1:" + std::to_string(camera.port())
                              + "/video ! multipartdemux ! jpegdec";
-    // The port of a server that has gone: nothing listens there.
-    int gone = 0;
-    {
-        const MjpegServer closed(jpeg, 1);
-        gone = closed.port();
-    }
-    const std::string unreachable = "souphttpsrc location=http://127.0.0.1:" + std::to_string(gone) + "/video ! multipartdemux ! jpegdec";
+    const std::string unreachable = "souphttpsrc location=http://127.0.0.1:" + std::to_string(closedPort(jpeg))
+                                    + "/video ! multipartdemux ! jpegdec";
     GStreamerSession s;
     // A failed opening releases its pipeline in the background; the next opening waits for it.
     const auto failedThenWorking = [&] {

@@ -1,16 +1,129 @@
-// What a Pipeline may hold, checked against every element this machine's GStreamer has, and
-// how its elements are counted before it is parsed.
+// What a Pipeline may hold: descriptions that write files, dump frames or run away are refused
+// before anything runs, checked through the back end and against every element this machine's
+// GStreamer has; and how elements are counted before a description is parsed.
+#include "GStreamerSession.h"
 #include "imaging/capture/gstreamer/DescriptionPolicy.h"
 #include "imaging/capture/gstreamer/DescriptionSize.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
+
+using qon::ErrorCode;
+using qon::test::GStreamerSession;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+const std::string mono64 = "Width=64\nHeight=48\nPixelFormat=Mono8";
+
+// A file that must come out of a refused opening as it went in.
+const std::string untouched = "kept as it was\n";
+
+std::string contents(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string repeated(const std::string& element, int times)
+{
+    std::string chain;
+    for (int i = 0; i < times; ++i)
+        chain += " ! " + element;
+    return chain;
+}
+
+TEST(GStreamerDescriptionPolicy, DescriptionsThatAreNotASourceAreRefusedBeforeAnythingRuns)
+{
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "qon-gstreamer-refused";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string written = (dir / "written.raw").string();
+    const auto existing = dir / "existing.mov";
+    std::ofstream(existing) << untouched;
+    struct Case {
+        const char* what;
+        std::string pipeline;
+        const char* named; // in the detail: the element or property at fault
+    };
+    const Case cases[] = {
+        // Beside the branch that gives the frames, where nothing else stops them.
+        {"a sink of its own", "videotestsrc ! tee name=t ! queue ! filesink location=" + written + " t. ! queue",
+         "filesink"},
+        {"a sink inside a bin", "( videotestsrc ! multifilesink location=" + written + " ) videotestsrc",
+         "multifilesink"},
+        // Not a sink by its class, but it has no output: it writes its input to files.
+        {"an element without outputs", "splitmuxsink location=" + (dir / "part%02d.mkv").string() + " videotestsrc",
+         "splitmuxsink"},
+        {"a muxer that names a file to recover into",
+         "videotestsrc is-live=true ! tee name=t ! queue ! jpegenc ! qtmux moov-recovery-file=" + existing.string()
+             + " ! valve drop=true t. ! queue",
+         "may only read and transform"},
+        {"an encoder", "videotestsrc ! jpegenc ! jpegdec", "jpegenc"},
+        {"a queue that keeps its frames in a file",
+         "videotestsrc ! queue2 temp-template=" + (dir / "q2-XXXXXX").string()
+             + " temp-remove=false max-size-bytes=100000000",
+         "temp-template"},
+        {"a decoder that downloads to a file", "uridecodebin uri=file://" + existing.string() + " download=true",
+         "download"},
+        {"frames dumped to the terminal", "videotestsrc ! identity dump=true", "dump"},
+        {"a property of a child that appears later", "videotestsrc ! decodebin name=d d::later::location=" + written,
+         "does not exist yet"},
+        {"two sources, one of them unlinked", "videotestsrc videotestsrc", "videotestsrc"},
+        {"a branch that ends nowhere", "videotestsrc ! tee name=t ! queue name=loose t. ! queue", "loose"},
+        {"more elements than a camera needs", "videotestsrc" + repeated("identity", 64), "more than 64"},
+        {"an element this machine lacks", "videotestsrc ! qonnosuchelement", "qonnosuchelement"},
+        {"not gst-launch syntax", "videotestsrc ! ! videoconvert", "parse"},
+        {"no source", "videoconvert", "no source"},
+        {"links the back end's own output", "videotestsrc qon_output. ! videoconvert", ""},
+    };
+    for (const Case& c : cases) {
+        GStreamerSession s;
+        EXPECT_EQ(s.openPipeline(mono64, c.pipeline), ErrorCode::InvalidValue) << c.what;
+        EXPECT_NE(s.camera.errorDetail().find(c.named), std::string::npos) << c.what << ": " << s.camera.errorDetail();
+        EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::None) << c.what;
+        EXPECT_EQ(s.grab(), ErrorCode::NotOpen) << c.what;
+    }
+    EXPECT_EQ(contents(existing), untouched) << "a refused pipeline wrote over a file";
+    std::filesystem::remove(existing);
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "a refused pipeline wrote a file";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(GStreamerDescriptionPolicy, DescriptionsThatOnlyReadAndTransformOpen)
+{
+    for (const std::string& pipeline : {
+             "videotestsrc" + repeated("identity", 63), // 64 elements, the most
+             std::string("videotestsrc ! tee ! queue ! videoconvert ! videoscale"),
+             std::string("videotestsrc pattern = ball ! videoflip method=horizontal-flip ! videorate ! queue2"),
+             std::string("( videotestsrc ! video/x-raw,width=64,height=48 ! capsfilter ) ! videobalance saturation=0"),
+         }) {
+        GStreamerSession s;
+        EXPECT_EQ(s.openPipeline(mono64, pipeline), ErrorCode::None) << pipeline << ": " << s.camera.errorDetail();
+        EXPECT_EQ(s.grab(), ErrorCode::None) << pipeline;
+    }
+}
+
+TEST(GStreamerDescriptionPolicy, AHugeDescriptionIsRefusedBeforeItIsParsed)
+{
+    // Just under the configuration file's 1 MiB limit; parsing it would take minutes.
+    GStreamerSession s;
+    const auto start = Clock::now();
+    EXPECT_EQ(s.openPipeline(mono64, "videotestsrc" + repeated("identity", 95305)), ErrorCode::InvalidValue);
+    EXPECT_NE(s.camera.errorDetail().find("95306 elements"), std::string::npos) << s.camera.errorDetail();
+    // Generous: this only catches a description that is parsed before it is counted.
+    EXPECT_LT(Clock::now() - start, 2s);
+}
+
 
 std::string klassOf(GstElementFactory* factory)
 {

@@ -1,6 +1,7 @@
 // Which code an element's error gives when it fails the opening. The real sources' failures
 // that this machine can produce are covered by GStreamerOpen_test; a camera that another
 // program holds cannot be had here, so its error is made as v4l2src posts it.
+#include "imaging/capture/gstreamer/FrameHandoff.h"
 #include "imaging/capture/gstreamer/GstErrorCodes.h"
 
 #include <gst/gst.h>
@@ -57,6 +58,44 @@ TEST(GStreamerErrors, EachKindOfFailureHasItsCode)
     };
     for (const auto& c : cases)
         EXPECT_EQ(codeOf(c.posted), c.expected) << c.what;
+}
+
+// GStreamer's HTTP source on libsoup 3 says only that its stream failed when the host refuses;
+// its report of the request's headers, with a status below HTTP's own codes, is what tells.
+TEST(GStreamerErrors, AnHttpRequestWithoutAnswerMakesAStreamFailureCode5)
+{
+    gst_init(nullptr, nullptr);
+    const auto headers = [](guint status) {
+        return gst_message_new_element(nullptr, gst_structure_new("http-headers", "uri", G_TYPE_STRING,
+                                                                 "http://127.0.0.1:9/video", "http-status-code",
+                                                                 G_TYPE_UINT, status, nullptr));
+    };
+    const struct {
+        const char* what;
+        bool reported; // whether the source posted its headers report
+        guint status;
+        ErrorCode expected;
+    } cases[] = {
+        {"no answer (libsoup 3)", true, 0, ErrorCode::DeviceNotFound},
+        {"could not connect (libsoup 2's own code)", true, 4, ErrorCode::DeviceNotFound},
+        {"an answer, then a broken stream", true, 200, ErrorCode::DeviceLost},
+        {"no report", false, 0, ErrorCode::DeviceLost},
+    };
+    for (const auto& c : cases) {
+        const auto handoff = qon::FrameHandoff::create();
+        if (c.reported) {
+            GstMessage* report = headers(c.status);
+            if (std::string address = qon::unansweredRequest(report); !address.empty())
+                handoff->noAnswerFrom(address);
+            gst_message_unref(report);
+        }
+        GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_FAILED, "Internal data stream error.");
+        GstMessage* failed = gst_message_new_error(nullptr, error, "streaming stopped, reason error (-5)");
+        handoff->sourceFailed(qon::openFailureCode(failed), qon::describeError(failed));
+        gst_message_unref(failed);
+        g_error_free(error);
+        EXPECT_EQ(handoff->waitFirstFrame(qon::FrameHandoff::Clock::now()), c.expected) << c.what;
+    }
 }
 
 } // namespace

@@ -1,13 +1,10 @@
-// Opening GStreamer sources: what is refused before anything runs, and how a source that
-// cannot give the configured frames, or is not there, fails the opening.
+// Opening GStreamer sources: how a source that cannot give the configured frames, or is not
+// there, fails the opening (what a description may hold: GStreamerDescriptionPolicy_test).
 #include "GStreamerSession.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <glob.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -98,105 +95,6 @@ bool anyVideoDevice()
     return any;
 }
 
-// A file that must come out of a refused opening as it went in.
-const std::string untouched = "kept as it was\n";
-
-std::string contents(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string repeated(const std::string& element, int times)
-{
-    std::string chain;
-    for (int i = 0; i < times; ++i)
-        chain += " ! " + element;
-    return chain;
-}
-
-TEST(GStreamerOpen, DescriptionsThatAreNotASourceAreRefusedBeforeAnythingRuns)
-{
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "qon-gstreamer-refused";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string written = (dir / "written.raw").string();
-    const auto existing = dir / "existing.mov";
-    std::ofstream(existing) << untouched;
-    struct Case {
-        const char* what;
-        std::string pipeline;
-        const char* named; // in the detail: the element or property at fault
-    };
-    const Case cases[] = {
-        // Beside the branch that gives the frames, where nothing else stops them.
-        {"a sink of its own", "videotestsrc ! tee name=t ! queue ! filesink location=" + written + " t. ! queue",
-         "filesink"},
-        {"a sink inside a bin", "( videotestsrc ! multifilesink location=" + written + " ) videotestsrc",
-         "multifilesink"},
-        // Not a sink by its class, but it has no output: it writes its input to files.
-        {"an element without outputs", "splitmuxsink location=" + (dir / "part%02d.mkv").string() + " videotestsrc",
-         "splitmuxsink"},
-        {"a muxer that names a file to recover into",
-         "videotestsrc is-live=true ! tee name=t ! queue ! jpegenc ! qtmux moov-recovery-file=" + existing.string()
-             + " ! valve drop=true t. ! queue",
-         "may only read and transform"},
-        {"an encoder", "videotestsrc ! jpegenc ! jpegdec", "jpegenc"},
-        {"a queue that keeps its frames in a file",
-         "videotestsrc ! queue2 temp-template=" + (dir / "q2-XXXXXX").string()
-             + " temp-remove=false max-size-bytes=100000000",
-         "temp-template"},
-        {"a decoder that downloads to a file", "uridecodebin uri=file://" + existing.string() + " download=true",
-         "download"},
-        {"frames dumped to the terminal", "videotestsrc ! identity dump=true", "dump"},
-        {"a property of a child that appears later", "videotestsrc ! decodebin name=d d::later::location=" + written,
-         "does not exist yet"},
-        {"two sources, one of them unlinked", "videotestsrc videotestsrc", "videotestsrc"},
-        {"a branch that ends nowhere", "videotestsrc ! tee name=t ! queue name=loose t. ! queue", "loose"},
-        {"more elements than a camera needs", "videotestsrc" + repeated("identity", 64), "more than 64"},
-        {"an element this machine lacks", "videotestsrc ! qonnosuchelement", "qonnosuchelement"},
-        {"not gst-launch syntax", "videotestsrc ! ! videoconvert", "parse"},
-        {"no source", "videoconvert", "no source"},
-        {"links the back end's own output", "videotestsrc qon_output. ! videoconvert", ""},
-    };
-    for (const Case& c : cases) {
-        GStreamerSession s;
-        EXPECT_EQ(s.openPipeline(mono64, c.pipeline), ErrorCode::InvalidValue) << c.what;
-        EXPECT_NE(s.camera.errorDetail().find(c.named), std::string::npos) << c.what << ": " << s.camera.errorDetail();
-        EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::None) << c.what;
-        EXPECT_EQ(s.grab(), ErrorCode::NotOpen) << c.what;
-    }
-    EXPECT_EQ(contents(existing), untouched) << "a refused pipeline wrote over a file";
-    std::filesystem::remove(existing);
-    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "a refused pipeline wrote a file";
-    std::filesystem::remove_all(dir);
-}
-
-TEST(GStreamerOpen, DescriptionsThatOnlyReadAndTransformOpen)
-{
-    for (const std::string& pipeline : {
-             "videotestsrc" + repeated("identity", 63), // 64 elements, the most
-             std::string("videotestsrc ! tee ! queue ! videoconvert ! videoscale"),
-             std::string("videotestsrc pattern = ball ! videoflip method=horizontal-flip ! videorate ! queue2"),
-             std::string("( videotestsrc ! video/x-raw,width=64,height=48 ! capsfilter ) ! videobalance saturation=0"),
-         }) {
-        GStreamerSession s;
-        EXPECT_EQ(s.openPipeline(mono64, pipeline), ErrorCode::None) << pipeline << ": " << s.camera.errorDetail();
-        EXPECT_EQ(s.grab(), ErrorCode::None) << pipeline;
-    }
-}
-
-TEST(GStreamerOpen, AHugeDescriptionIsRefusedBeforeItIsParsed)
-{
-    // Just under the configuration file's 1 MiB limit; parsing it would take minutes.
-    GStreamerSession s;
-    const auto start = Clock::now();
-    EXPECT_EQ(s.openPipeline(mono64, "videotestsrc" + repeated("identity", 95305)), ErrorCode::InvalidValue);
-    EXPECT_NE(s.camera.errorDetail().find("95306 elements"), std::string::npos) << s.camera.errorDetail();
-    // Generous: this only catches a description that is parsed before it is counted.
-    EXPECT_LT(Clock::now() - start, 2s);
-}
-
 TEST(GStreamerOpen, FramesTheSourceCannotGiveFailTheOpeningWithCode13)
 {
     struct Case {
@@ -266,13 +164,11 @@ TEST(GStreamerOpen, ANetworkSourceThatDoesNotAnswerFailsWithinTheTimeout)
     EXPECT_LT(Clock::now() - start, 2500ms);
     EXPECT_EQ(s.grab(), ErrorCode::NotOpen);
 
-    // Nothing listening: the source says so at once, whatever the protocol and whatever follows.
+    // Nothing listening: the source says so at once, whatever the protocol (HTTP cameras:
+    // GStreamerCycles_test).
     const std::string port = std::to_string(closedPort());
     for (const std::string& unreachable : {
              "rtspsrc location=rtsp://127.0.0.1:" + port + "/stream ! decodebin",
-             "souphttpsrc location=http://127.0.0.1:" + port + "/video ! decodebin",
-             "souphttpsrc location=http://127.0.0.1:" + port + "/video ! multipartdemux ! jpegdec",
-             "souphttpsrc is-live=true location=http://127.0.0.1:" + port + "/video ! multipartdemux ! jpegdec",
              "tcpclientsrc host=127.0.0.1 port=" + port + " ! decodebin",
          }) {
         EXPECT_EQ(s.openPipeline(mono64, unreachable), ErrorCode::DeviceNotFound)

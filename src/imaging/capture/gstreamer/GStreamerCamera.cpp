@@ -110,20 +110,14 @@ void startPipeline(GstElement* pipeline, GstElement* sink, FrameHandoff& handoff
         handoff.fail(ErrorCode::DeviceLost, "the pipeline did not start");
 }
 
-// Everything of an opening that runs GStreamer: starting the library (its first start reads
-// every plugin), parsing the description, building and starting the pipeline. A source may
-// block in any of it for as long as it likes, so it runs on the back end's thread and the
-// caller waits with a deadline; the stop queued after it releases whatever it built.
+// What an opening does with the source: parsing its description, building and starting the
+// pipeline. A source may block in any of it for as long as it likes (and a description may be
+// slow to parse), so it runs on the back end's thread and the caller waits with a deadline;
+// the stop queued after it releases whatever it built.
 std::function<void()> openingJob(GStreamerConfig config, SinkFormat format, FrameShape shape,
                                  std::shared_ptr<FrameHandoff> handoff, std::shared_ptr<Running> running)
 {
     return [config = std::move(config), format, shape, handoff = std::move(handoff), running = std::move(running)] {
-        GError* error = nullptr;
-        if (!gst_init_check(nullptr, nullptr, &error)) {
-            handoff->fail(ErrorCode::DeviceNotFound, std::string("GStreamer did not start: ") + (error ? error->message : ""));
-            g_clear_error(&error);
-            return;
-        }
         GstElement* pipeline = nullptr;
         GstElement* sink = nullptr;
         std::string detail;
@@ -217,6 +211,14 @@ ErrorCode GStreamerCamera::open(const DeviceConfig& device, const IniFile& ini)
     if (!format) {
         d.detail = "GStreamer sources give Mono8, Mono16, RGB8 and BGR8 frames";
         return ErrorCode::FeatureRefused;
+    }
+    // The library's first start reads every plugin, which takes longer than a source's
+    // TimeoutMs on a fresh machine; it is done once and does not wait for any device.
+    GError* error = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &error)) {
+        d.detail = std::string("GStreamer did not start: ") + (error ? error->message : "");
+        g_clear_error(&error);
+        return ErrorCode::DeviceNotFound;
     }
     d.device = device;
     const auto deadline = deadlineAfter(device.timeoutMs);
