@@ -85,9 +85,8 @@ bool speaksOfFiles(std::string_view text)
     return false;
 }
 
-// Calls `visit` for every element inside `bin`, nested bins' elements included, until it
-// returns false.
-void forEachElement(GstBin* bin, const std::function<bool(GstElement*)>& visit)
+// Calls `visit` for every element inside `bin`, nested bins' elements included.
+void forEachElement(GstBin* bin, const std::function<void(GstElement*)>& visit)
 {
     GstIterator* it = gst_bin_iterate_recurse(bin);
     GValue item = G_VALUE_INIT;
@@ -95,7 +94,7 @@ void forEachElement(GstBin* bin, const std::function<bool(GstElement*)>& visit)
     while (more) {
         switch (gst_iterator_next(it, &item)) {
         case GST_ITERATOR_OK:
-            more = visit(GST_ELEMENT(g_value_get_object(&item)));
+            visit(GST_ELEMENT(g_value_get_object(&item)));
             g_value_reset(&item);
             break;
         case GST_ITERATOR_RESYNC:
@@ -155,8 +154,8 @@ std::string named(GstElement* element)
     return std::string(GST_ELEMENT_NAME(element)) + " (" + std::string(factoryName(element)) + ")";
 }
 
-// Why the element's kind may not run, or an empty text.
-std::string kindRefusal(GstElement* element)
+// Why the element's kind writes, sends or ends the stream, or an empty text.
+std::string writerRefusal(GstElement* element)
 {
     const std::string_view klass = classOf(element);
     // An element without outputs can only end the stream somewhere else (splitmuxsink's class
@@ -164,6 +163,13 @@ std::string kindRefusal(GstElement* element)
     if (!hasPadTemplate(element, GST_PAD_SRC) || classHasWord(klass, refusedClassWords))
         return "the pipeline may only read and transform frames: " + named(element) + " is a " + std::string(klass)
                + " element";
+    return {};
+}
+
+// Why the element is of no kind known to only read or transform, or an empty text.
+std::string kindRefusal(GstElement* element)
+{
+    const std::string_view klass = classOf(element);
     if (classHasWord(klass, allowedClassWords) || contains(allowedFactories, factoryName(element)))
         return {};
     return "the pipeline may only read and transform frames: " + named(element) + " (" + std::string(klass)
@@ -262,41 +268,49 @@ bool madeByDescription(GstElement* element, GstBin* parsed)
 
 std::string descriptionRefusal(GstBin* parsed, GstElement* output)
 {
-    std::string why;
+    // The first reason of the gravest kind is told: an element that writes, then one that is
+    // not known to only read, then the shape of the description.
+    std::string writes;
+    std::string unknown;
+    std::string shape;
+    const auto keep = [](std::string& first, std::string why) {
+        if (first.empty())
+            first = std::move(why);
+    };
     std::size_t elements = 0;
     bool makesData = false;
     if (waitsForChildren(GST_ELEMENT(parsed)))
-        why = "the pipeline sets a property of an element that does not exist yet";
+        shape = "the pipeline sets a property of an element that does not exist yet";
     forEachElement(parsed, [&](GstElement* element) {
         const bool made = madeByDescription(element, parsed);
         if (waitsForChildren(element))
-            why = "the pipeline sets a property of an element that does not exist yet: inside "
-                  + std::string(GST_ELEMENT_NAME(element));
+            keep(shape, "the pipeline sets a property of an element that does not exist yet: inside "
+                            + std::string(GST_ELEMENT_NAME(element)));
         // A plain bin of the description's ( ... ) holds elements, which are checked; its pads
         // are the ghosts of theirs.
-        else if (G_OBJECT_TYPE(element) == GST_TYPE_BIN)
+        if (G_OBJECT_TYPE(element) == GST_TYPE_BIN) {
             ++elements;
-        else if (element != output) {
-            // What an element makes inside itself is its own kind's business, but a property
-            // the description sets there through name::child::property is checked as well.
-            if (made) {
-                ++elements;
-                why = kindRefusal(element);
-                makesData = makesData || !hasPadTemplate(element, GST_PAD_SINK);
-            }
-            if (why.empty())
-                why = propertyRefusal(element);
-            if (why.empty() && made)
-                why = linkRefusal(element);
+            return;
         }
-        return why.empty();
+        if (element == output)
+            return;
+        // What an element makes inside itself is its own kind's business, but a property the
+        // description sets there through name::child::property is checked as well.
+        if (made) {
+            ++elements;
+            keep(writes, writerRefusal(element));
+            keep(unknown, kindRefusal(element));
+            keep(shape, linkRefusal(element));
+            makesData = makesData || !hasPadTemplate(element, GST_PAD_SINK);
+        }
+        keep(writes, propertyRefusal(element));
     });
-    if (why.empty() && elements > maxDescribedElements)
-        why = "the pipeline has " + std::to_string(elements) + " elements, more than "
-              + std::to_string(maxDescribedElements);
-    if (why.empty() && !makesData)
-        why = "the pipeline has no source element";
-    return why;
+    if (elements > maxDescribedElements)
+        keep(shape, "the pipeline has " + std::to_string(elements) + " elements, more than "
+                        + std::to_string(maxDescribedElements));
+    if (!makesData)
+        keep(shape, "the pipeline has no source element");
+    return !writes.empty() ? writes : !unknown.empty() ? unknown : shape;
 }
 
 } // namespace qon
