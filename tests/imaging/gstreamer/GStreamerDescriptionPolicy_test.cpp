@@ -208,7 +208,9 @@ TEST(GStreamerDescriptionPolicy, EveryElementThatWritesIsRefused)
         if (!probe)
             continue;
         const std::vector<std::string> properties = fileProperties(probe);
-        gst_object_unref(gst_object_ref_sink(probe));
+        // As made, with nothing set, no element is taken for one that writes files.
+        const std::string unset = refusalOf(probe);
+        EXPECT_EQ(unset.find("may not write files"), std::string::npos) << name << ": " << unset;
         for (const std::string& property : properties) {
             GstElement* element = gst_element_factory_create(factory, nullptr);
             g_object_set(element, property.c_str(), "/tmp/qon-never-written", nullptr);
