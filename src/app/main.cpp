@@ -1,5 +1,8 @@
 #include "app/QonApplication.h"
 #include "app/RealParts.h"
+#include "app/WindowCloseRequests.h"
+
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +69,10 @@ int main(int argc, char* argv[])
     display.release();
 
     qon::frmMain window(qon::realParts());
-    window.Form_Load();
+    const qon::WindowCloseRequests closeRequests(window);
+    // The Load handler runs inside exec(): it waits in the configuration dialog (and in a box
+    // when the device does not open), and a close of the window handled there ends the program
+    // only while exec() runs. Called before it, the window would go and the program stay.
+    QTimer::singleShot(0, &window, &qon::frmMain::Form_Load);
     return QApplication::exec();
 }

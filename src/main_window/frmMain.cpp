@@ -133,6 +133,9 @@ void frmMain::OpenVideoDevice()
         dialog.Show();
         strConfFilePath = dialog.strVideoConfFilePath();
     });
+    // Closed while the dialog was up: nothing is opened or shown any more.
+    if (closed_)
+        return;
 
     if (!strConfFilePath.isEmpty()) {
         std::int32_t code = 0;
@@ -200,6 +203,7 @@ void frmMain::stopFreerun()
 void frmMain::closeEvent(QCloseEvent* event)
 {
     Form_Unload();
+    closed_ = true;
     event->accept();
 }
 

@@ -131,6 +131,10 @@ private:
     double lastGrabMs_ = 0.0;
     // The window frame the last layout went by (none until the window system reports one).
     QSize laidOutFrame_;
+    // Set once the window has closed. A handler that was waiting in a dialog then stops: a
+    // window it showed (a message box) would call off the program's quit, which Qt posts when
+    // the last window closes and drops when another one is shown before it is handled.
+    bool closed_ = false;
 };
 
 } // namespace qon

@@ -21,7 +21,8 @@ void frmMain::cmdSave_Click()
         // Free-run goes on inside this wait; the file gets the frame held when it ends.
         dialog.Show();
         const QString path = dialog.strFilePath();
-        if (path.isEmpty())
+        // Nothing is saved (nor a failure shown) for a window closed while the dialog was up.
+        if (path.isEmpty() || closed_)
             return;
         QonFileAccess1->FileName(path.toStdString());
         QonFileAccess1->SaveImage(QonImage1);

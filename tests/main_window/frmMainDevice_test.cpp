@@ -243,4 +243,32 @@ TEST_F(DeviceTest, ClosingTheWindowClosesOnlyAnOpenDevice)
     EXPECT_EQ(closedDevice.log.count("video.Close"), 0);
 }
 
+// A close of the window while the dialog is up (a window manager's, which the dialog's event
+// loop handles) ends the handler there: the device the dialog chose is not opened, and the
+// box its failure would show, which would call off the program's quit, does not come.
+TEST_F(DeviceTest, AWindowClosedWhileTheDialogIsUpOpensAndShowsNothingMore)
+{
+    for (const bool reselect : {false, true}) {
+        SCOPED_TRACE(reselect ? "the dialog shown again" : "the dialog at start");
+        MainWindowHarness w;
+        w.confDialog.answers = {QStringLiteral("/cams/a.ini"), QStringLiteral("/cams/b.ini")};
+        if (reselect) {
+            w.window->Form_Load();
+            ASSERT_TRUE(w.window->videoOpen());
+        }
+        w.video->openCode = 4;
+        w.confDialog.whileOpen = [&w] { w.window->close(); };
+        w.log.clear();
+        if (reselect)
+            w.click("cmdResetVideoConfFile");
+        else
+            w.window->Form_Load();
+
+        EXPECT_FALSE(w.window->isVisible());
+        EXPECT_EQ(w.log.count("video.Open"), 0);
+        EXPECT_EQ(w.log.count("video.Close"), reselect ? 1 : 0) << "only the device open before";
+        EXPECT_TRUE(w.messages->shown.empty());
+    }
+}
+
 } // namespace

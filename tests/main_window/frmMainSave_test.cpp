@@ -101,6 +101,21 @@ TEST_F(SaveCommand, CancelWritesNothing)
     EXPECT_TRUE(h.messages->shown.empty());
 }
 
+// The window closed while the dialog was up (a window manager's close, handled in the dialog's
+// event loop, in the same pass as its OK): nothing is written, and no failure box, which would
+// call off the program's quit, comes.
+TEST_F(SaveCommand, AWindowClosedWhileTheDialogIsUpSavesNothing)
+{
+    MainWindowHarness h(useRealFileAccess);
+    openDevice(h);
+    h.click("cmdGrab");
+    h.saveDialog.answer = path("img.bmp");
+    h.saveDialog.whileOpen = [&h] { h.window->close(); };
+    h.click("cmdSave");
+    EXPECT_FALSE(QFile::exists(path("img.bmp")));
+    EXPECT_TRUE(h.messages->shown.empty());
+}
+
 // The box keeps its fixed text; its details name the file and the reason.
 TEST_F(SaveCommand, AFailedSaveShowsTheMessageAndChangesNoFile)
 {

@@ -194,6 +194,8 @@ void FakeConfDialog::Show()
 {
     log_.add("confDialog.Show");
     failIf("Show");
+    if (whileOpen)
+        whileOpen();
     if (!answers.empty()) {
         const QString answer = answers.front();
         answers.pop_front();

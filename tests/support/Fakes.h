@@ -135,6 +135,8 @@ class FakeConfDialog final : public IVideoConfFileDialog, public Failing {
 public:
     explicit FakeConfDialog(CallLog& log) : log_(log) {}
     std::deque<QString> answers;
+    // Runs inside Show, while the dialog would be up.
+    std::function<void()> whileOpen;
     QString path;
     void Show() override;
     QString strVideoConfFilePath() const override { return path; }
