@@ -47,11 +47,13 @@ private:
     }
 };
 
-// How much `cycles` repetitions of an open/grab/close cycle may add once warmed up: threads and
-// descriptors not one, memory a little for the allocator's own bookkeeping.
+// How much `cycles` repetitions of an open/grab/close cycle may add once warmed up: what a
+// library's pool of idle threads may hold at a given moment (GLib keeps a finished task's thread
+// a while for the next), and a little memory for the allocator's own bookkeeping. A pipeline
+// kept alive holds several descriptors and more than a frame of memory per cycle.
 struct GrowthBound {
-    int descriptors = 0;
-    int threads = 0;
+    int descriptors = 2;
+    int threads = 2;
     long rssKiB = 4096;
 };
 
