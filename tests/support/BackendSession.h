@@ -5,16 +5,20 @@
 #include "imaging/QonImage.h"
 #include "imaging/capture/ConfigReader.h"
 #include "imaging/capture/DeviceConfig.h"
+#include "imaging/capture/DeviceWorker.h"
 #include "imaging/capture/IniFile.h"
 
+#include <memory>
 #include <string>
 
 namespace qon::test {
 
-// A back end opened from configuration text, with an image of the configured geometry.
+// A back end opened from configuration text, with an image of the configured geometry. Its
+// worker is the back end's own, as builtInBackends() gives it; the session's end waits for it.
 template <class Backend>
 struct BackendSession {
-    Backend camera;
+    std::shared_ptr<DeviceWorker> worker = std::make_shared<DeviceWorker>();
+    Backend camera{worker};
     DeviceConfig device;
     QonImage image;
 

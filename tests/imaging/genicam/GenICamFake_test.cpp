@@ -4,7 +4,6 @@
 #include "imaging/capture/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "imaging/capture/genicam/GenICamCamera.h"
-#include "imaging/capture/genicam/GenICamTeardown.h"
 #include "GenICamSession.h"
 #include "LoopbackOnly.h"
 #include "support/ProcessResources.h"
@@ -184,7 +183,7 @@ TEST_F(GenICamFake, FramesAreTakenOverFromTheStreamAndAHeldFrameNeverChanges)
 }
 
 // Frames taken over from a stream outlive it: closing releases the stream on the teardown
-// thread while the image and a snapshot still hold its buffers.
+// worker while the image and a snapshot still hold its buffers.
 TEST_F(GenICamFake, FramesStayReadableAfterTheCameraIsClosed)
 {
     GenICamSession s;
@@ -193,7 +192,7 @@ TEST_F(GenICamFake, FramesStayReadableAfterTheCameraIsClosed)
     const qon::QonImage snapshot = s.image;
     ASSERT_EQ(s.grab(), ErrorCode::None);
     s.camera.close();
-    ASSERT_TRUE(qon::GenICamTeardown::instance().waitIdle(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+    ASSERT_TRUE(s.worker->waitIdle(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
     EXPECT_TRUE(holdsTheRamp(snapshot));
     EXPECT_TRUE(holdsTheRamp(s.image));
 }

@@ -3,7 +3,7 @@
 #include "imaging/QonImage.h"
 #include "imaging/capture/genicam/ArvErrors.h"
 #include "imaging/capture/genicam/DecimalSettings.h"
-#include "imaging/capture/DeviceThread.h"
+#include "imaging/capture/DeviceWorker.h"
 #include "imaging/capture/FrameCopy.h"
 #include "imaging/capture/genicam/GenICamConfig.h"
 #include "imaging/capture/genicam/GenICamTeardown.h"
@@ -21,7 +21,7 @@
 namespace qon {
 namespace {
 
-using Clock = DeviceThread::Clock;
+using Clock = DeviceWorker::Clock;
 
 // Queued on the stream at all times: enough to keep a running camera streaming between grabs.
 constexpr int bufferCount = 4;
@@ -158,7 +158,7 @@ ErrorCode setString(ArvCamera* camera, const char* feature, const char* value)
     return takeFeatureError(error);
 }
 
-// Runs on the device thread once the camera is open, so it uses only what it is given: a job
+// Runs on the camera's worker once the camera is open, so it uses only what it is given: a job
 // stuck on a silent camera may still run after the camera is closed. At open (on the opening
 // thread), `detail` takes what the camera refused.
 ErrorCode applyTriggerMode(ArvCamera* camera, const GenICamConfig& config, TriggerFeatures triggers,
@@ -194,7 +194,9 @@ struct GenICamCamera::Impl {
     StreamBuffers buffers;
     gulong lostHandler = 0;
     std::shared_ptr<LostFlag> lost;
-    std::unique_ptr<DeviceThread> thread;
+    std::shared_ptr<DeviceWorker> teardown;
+    // This camera's calls once it is open.
+    std::unique_ptr<DeviceWorker> jobs;
     // The last job did not end by its deadline: it may still be waiting on a silent camera.
     bool jobTimedOut = false;
     TriggerFeatures triggers;
@@ -211,7 +213,7 @@ struct GenICamCamera::Impl {
     ErrorCode configurePixelFormat();
     ErrorCode configureTriggers();
     ErrorCode startStream();
-    ErrorCode runJob(DeviceThread::Job job, Clock::time_point deadline);
+    ErrorCode runJob(DeviceWorker::Job job, Clock::time_point deadline);
     void drain();
     bool takeFrame(ArvBuffer* buffer, QonImage& image);
     ErrorCode waitForFrame(QonImage& image, std::optional<std::uint64_t> madeAfterNs, Clock::time_point deadline);
@@ -378,9 +380,9 @@ ErrorCode GenICamCamera::Impl::configureTriggers()
     return ErrorCode::FeatureRefused;
 }
 
-ErrorCode GenICamCamera::Impl::runJob(DeviceThread::Job job, Clock::time_point deadline)
+ErrorCode GenICamCamera::Impl::runJob(DeviceWorker::Job job, Clock::time_point deadline)
 {
-    const ErrorCode code = thread->run(std::move(job), deadline);
+    const ErrorCode code = jobs->run(std::move(job), deadline);
     jobTimedOut = code == ErrorCode::Timeout;
     return code;
 }
@@ -480,19 +482,18 @@ bool GenICamCamera::Impl::takeFrame(ArvBuffer* buffer, QonImage& image)
 
 void GenICamCamera::Impl::release()
 {
-    if (camera || stream || thread) {
-        // Released on the teardown thread and waited for only briefly: a camera that has just
+    if (camera || stream || jobs) {
+        // Released on the teardown worker and waited for only briefly: a camera that has just
         // gone silent (before the library reports it lost) answers nothing until the library's
         // retries run out, seconds that would freeze the window. One that answers is released
         // within the wait, so reopening it finds it free; opening waits for the rest.
         // A camera known to be silent is not told to stop streaming, nor waited for at all.
         const bool silent = isLost() || jobTimedOut;
-        GenICamTeardown& teardown = GenICamTeardown::instance();
-        teardown.releaseLater(CameraObjects{std::move(thread), stream, camera, lostHandler, !silent});
+        releaseLater(*teardown, CameraObjects{std::move(jobs), stream, camera, lostHandler, !silent});
         if (!silent)
-            teardown.waitIdle(Clock::now() + closeWait);
+            teardown->waitIdle(Clock::now() + closeWait);
     }
-    thread.reset();
+    jobs.reset();
     buffers.clear();
     stream = nullptr;
     camera = nullptr;
@@ -503,7 +504,10 @@ void GenICamCamera::Impl::release()
     mode = TriggerMode::Normal;
 }
 
-GenICamCamera::GenICamCamera() : impl_(std::make_unique<Impl>()) {}
+GenICamCamera::GenICamCamera(std::shared_ptr<DeviceWorker> teardown) : impl_(std::make_unique<Impl>())
+{
+    impl_->teardown = std::move(teardown);
+}
 
 GenICamCamera::~GenICamCamera()
 {
@@ -521,7 +525,7 @@ ErrorCode GenICamCamera::open(const DeviceConfig& device, const IniFile& ini)
     // A camera closed while lost may still be releasing its connection; a new connection to it
     // meanwhile would be cut by that teardown's last commands. Which camera a configuration
     // reaches is known only once connected, so every pending teardown counts.
-    if (!GenICamTeardown::instance().waitIdle(Clock::now() + std::chrono::milliseconds(device.timeoutMs))) {
+    if (!impl_->teardown->waitIdle(Clock::now() + std::chrono::milliseconds(device.timeoutMs))) {
         impl_->detail = "A camera closed earlier is still being released.";
         return ErrorCode::DeviceBusy;
     }
@@ -536,7 +540,7 @@ ErrorCode GenICamCamera::open(const DeviceConfig& device, const IniFile& ini)
         impl_->release();
         return code;
     }
-    impl_->thread = std::make_unique<DeviceThread>();
+    impl_->jobs = std::make_unique<DeviceWorker>();
     return ErrorCode::None;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/capture/CaptureBackend.h"
+#include "imaging/capture/DeviceWorker.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +13,8 @@ namespace qon {
 // meet Qt's, and its stream and heartbeat threads only ever touch this back end's own state.
 class GenICamCamera final : public CaptureBackend {
 public:
-    GenICamCamera();
+    // `teardown` releases closed cameras, shared by every GenICam back end of the program.
+    explicit GenICamCamera(std::shared_ptr<DeviceWorker> teardown);
     ~GenICamCamera() override;
 
     ErrorCode open(const DeviceConfig& device, const IniFile& ini) override;

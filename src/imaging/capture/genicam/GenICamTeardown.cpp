@@ -3,17 +3,12 @@
 #include <arv.h>
 
 namespace qon {
+namespace {
 
-GenICamTeardown& GenICamTeardown::instance()
-{
-    static GenICamTeardown teardown;
-    return teardown;
-}
-
-void GenICamTeardown::releaseNow(CameraObjects objects)
+void releaseNow(CameraObjects objects)
 {
     // Whatever job is left ends within the library's own retry time.
-    objects.thread.reset();
+    objects.jobs.reset();
     if (objects.camera && objects.stream && objects.stopAcquisition) {
         GError* error = nullptr;
         arv_camera_stop_acquisition(objects.camera, &error);
@@ -28,11 +23,13 @@ void GenICamTeardown::releaseNow(CameraObjects objects)
     }
 }
 
-void GenICamTeardown::releaseLater(CameraObjects objects)
+} // namespace
+
+void releaseLater(DeviceWorker& teardown, CameraObjects objects)
 {
-    // The release job is copied around; the objects it releases are not.
+    // The job is copied around; the objects it releases are not.
     auto held = std::make_shared<CameraObjects>(std::move(objects));
-    release_.releaseLater([held] { releaseNow(std::move(*held)); });
+    teardown.post([held] { releaseNow(std::move(*held)); });
 }
 
 } // namespace qon

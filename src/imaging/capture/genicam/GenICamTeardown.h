@@ -1,7 +1,6 @@
 #pragma once
 
-#include "imaging/capture/BackgroundRelease.h"
-#include "imaging/capture/DeviceThread.h"
+#include "imaging/capture/DeviceWorker.h"
 
 #include <memory>
 
@@ -14,7 +13,7 @@ namespace qon {
 // What one open camera holds in the camera library, released in the order the library needs.
 struct CameraObjects {
     // Joined first: a job stuck on a silent camera still uses the camera.
-    std::unique_ptr<DeviceThread> thread;
+    std::unique_ptr<DeviceWorker> jobs;
     ArvStream* stream = nullptr;
     ArvCamera* camera = nullptr;
     unsigned long lostHandler = 0;
@@ -22,23 +21,9 @@ struct CameraObjects {
     bool stopAcquisition = false;
 };
 
-// Releases the objects of closed cameras in the background (BackgroundRelease), in the order
-// the library needs. There is one for the process, so an open can wait for the release of the
-// camera it is about to open again.
-class GenICamTeardown {
-public:
-    static GenICamTeardown& instance();
-
-    // Hands `objects` over and returns at once.
-    void releaseLater(CameraObjects objects);
-    // True once every teardown handed over has ended, false if one still runs at `deadline`.
-    bool waitIdle(DeviceThread::Clock::time_point deadline) { return release_.waitIdle(deadline); }
-
-private:
-    GenICamTeardown() = default;
-    static void releaseNow(CameraObjects objects);
-
-    BackgroundRelease release_;
-};
+// Hands `objects` to `teardown`, the worker that releases the closed cameras of every GenICam
+// back end one after another, and returns at once. Its waitIdle() tells when they are all
+// released, so that an open can wait for the release of the camera it is about to open again.
+void releaseLater(DeviceWorker& teardown, CameraObjects objects);
 
 } // namespace qon

@@ -1,7 +1,6 @@
 #include "imaging/capture/gstreamer/GStreamerCamera.h"
 
 #include "imaging/QonImage.h"
-#include "imaging/capture/BackgroundRelease.h"
 #include "imaging/capture/gstreamer/FrameHandoff.h"
 #include "imaging/capture/gstreamer/GStreamerConfig.h"
 #include "imaging/capture/gstreamer/SampleCopy.h"
@@ -17,26 +16,19 @@
 namespace qon {
 namespace {
 
-using Clock = BackgroundRelease::Clock;
+using Clock = DeviceWorker::Clock;
 
 Clock::time_point deadlineAfter(std::int32_t timeoutMs)
 {
     return Clock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
-// Where the process's pipelines are built, started and stopped, one after another. Any of it
-// can block for as long as the source likes (a network source connecting to a host that
-// does not answer, a device that hangs); the caller waits with a deadline instead. A pipeline's
-// stop always comes after its start, and every job queued runs to its end, so no pipeline is
-// left unreleased; at exit the jobs still queued are run.
-BackgroundRelease& stateChanges()
-{
-    static BackgroundRelease worker;
-    return worker;
-}
-
-// A pipeline as the back end's thread builds, starts and stops it. The caller reads its sink
-// once the first frame has come; until then only that thread touches it.
+// A pipeline as the back end's worker builds, starts and stops it. Building, starting or
+// stopping a source can block for as long as the source likes (a network source connecting to
+// a host that does not answer, a device that hangs); the caller waits with a deadline instead.
+// A pipeline's stop always comes after its start, and every job queued runs to its end, so no
+// pipeline is left unreleased. The caller reads the sink once the first frame has come; until
+// then only the worker touches it.
 struct Running {
     std::mutex mutex;
     GstElement* pipeline = nullptr;
@@ -111,9 +103,7 @@ void startPipeline(GstElement* pipeline, GstElement* sink, FrameHandoff& handoff
 }
 
 // What an opening does with the source: parsing its description, building and starting the
-// pipeline. A source may block in any of it for as long as it likes (and a description may be
-// slow to parse), so it runs on the back end's thread and the caller waits with a deadline;
-// the stop queued after it releases whatever it built.
+// pipeline, on the worker; the stop queued after it releases whatever it built.
 std::function<void()> openingJob(GStreamerConfig config, SinkFormat format, FrameShape shape,
                                  std::shared_ptr<FrameHandoff> handoff, std::shared_ptr<Running> running)
 {
@@ -167,6 +157,7 @@ std::string openFailureText(ErrorCode code, const DeviceConfig& device, bool bui
 } // namespace
 
 struct GStreamerCamera::Impl {
+    std::shared_ptr<DeviceWorker> pipelines;
     DeviceConfig device;
     std::shared_ptr<Running> running; // while open
     GstElement* sink = nullptr;       // the running pipeline's, once open
@@ -183,15 +174,18 @@ void GStreamerCamera::Impl::release(bool waitForIt)
     sink = nullptr;
     handoff.reset();
     // After the opening's job, if that still runs: the queue keeps the order.
-    stateChanges().releaseLater(stoppingJob(std::move(running)));
+    pipelines->post(stoppingJob(std::move(running)));
     running.reset();
     // A source that answers is released here, so that opening it again finds it free; one
     // that hangs is left to the worker once the timeout has passed.
     if (waitForIt)
-        stateChanges().waitIdle(deadlineAfter(device.timeoutMs));
+        pipelines->waitIdle(deadlineAfter(device.timeoutMs));
 }
 
-GStreamerCamera::GStreamerCamera() : impl_(std::make_unique<Impl>()) {}
+GStreamerCamera::GStreamerCamera(std::shared_ptr<DeviceWorker> pipelines) : impl_(std::make_unique<Impl>())
+{
+    impl_->pipelines = std::move(pipelines);
+}
 
 GStreamerCamera::~GStreamerCamera()
 {
@@ -223,14 +217,14 @@ ErrorCode GStreamerCamera::open(const DeviceConfig& device, const IniFile& ini)
     d.device = device;
     const auto deadline = deadlineAfter(device.timeoutMs);
     // A pipeline closed before may still hold the device.
-    if (!stateChanges().waitIdle(deadline)) {
+    if (!d.pipelines->waitIdle(deadline)) {
         d.detail = "a pipeline closed before is still being released";
         return ErrorCode::DeviceBusy;
     }
     d.handoff = FrameHandoff::create();
     d.running = std::make_shared<Running>();
     const FrameShape shape{device.width, device.height, config.frameRate};
-    stateChanges().releaseLater(openingJob(std::move(config), *format, shape, d.handoff, d.running));
+    d.pipelines->post(openingJob(std::move(config), *format, shape, d.handoff, d.running));
     const ErrorCode code = d.handoff->waitFirstFrame(deadline);
     if (code != ErrorCode::None) {
         d.detail = d.handoff->failureText();

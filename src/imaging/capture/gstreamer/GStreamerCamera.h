@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/capture/CaptureBackend.h"
+#include "imaging/capture/DeviceWorker.h"
 
 #include <memory>
 
@@ -12,7 +13,9 @@ namespace qon {
 // end's own state. A device without trigger modes (kind 12).
 class GStreamerCamera final : public CaptureBackend {
 public:
-    GStreamerCamera();
+    // `pipelines` builds, starts and stops the pipelines of every GStreamer back end of the
+    // program, one after another.
+    explicit GStreamerCamera(std::shared_ptr<DeviceWorker> pipelines);
     ~GStreamerCamera() override;
 
     ErrorCode open(const DeviceConfig& device, const IniFile& ini) override;
