@@ -3,6 +3,7 @@
 // the process holds no more after 200 cycles than after the first few. And HTTP cameras, served
 // here, which GStreamer's HTTP source reaches.
 #include "GStreamerSession.h"
+#include "support/LoopbackListener.h"
 #include "support/ProcessResources.h"
 
 #include <gst/app/gstappsink.h>
@@ -13,7 +14,6 @@
 #include <map>
 #include <cstdlib>
 #include <functional>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -125,14 +125,7 @@ class MjpegServer {
 public:
     MjpegServer(std::vector<std::uint8_t> jpeg, int parts) : jpeg_(std::move(jpeg)), parts_(parts)
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(listener_, 16) == 0
-            && getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
+        listener_ = qon::test::listenOnLoopback(16, port_);
         thread_ = std::thread([this] { serve(); });
     }
     ~MjpegServer()

@@ -1,12 +1,12 @@
 // Opening GStreamer sources: how a source that cannot give the configured frames, or is not
 // there, fails the opening (what a description may hold: GStreamerDescriptionPolicy_test).
 #include "GStreamerSession.h"
+#include "support/LoopbackListener.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <glob.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,17 +24,7 @@ const std::string mono64 = "Width=64\nHeight=48\nPixelFormat=Mono8";
 // queue) and never says a word.
 class SilentPort {
 public:
-    SilentPort()
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd_, 8) == 0
-            && getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
-    }
+    SilentPort() { fd_ = qon::test::listenOnLoopback(8, port_); }
     ~SilentPort() { ::close(fd_); }
     int port() const { return port_; }
 
@@ -49,18 +39,15 @@ class FullPort {
 public:
     FullPort()
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 0) != 0
-            || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        int listening = 0;
+        listener_ = qon::test::listenOnLoopback(0, listening);
+        if (listening == 0)
             return;
         // A queue of one, taken by this connection, which is never accepted.
         filler_ = socket(AF_INET, SOCK_STREAM, 0);
-        if (connect(filler_, reinterpret_cast<sockaddr*>(&address), length) == 0)
-            port_ = ntohs(address.sin_port);
+        const sockaddr_in address = qon::test::loopbackAddress(listening);
+        if (connect(filler_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            port_ = listening;
     }
     ~FullPort() { close(); }
     int port() const { return port_; }
