@@ -48,7 +48,7 @@ int demosaicCode(Mosaic mosaic)
     case Mosaic::BG:
         return cv::COLOR_BayerRG2RGB;
     }
-    return cv::COLOR_BayerBG2RGB;
+    outsideEnumeration();
 }
 
 struct Region {
@@ -249,7 +249,7 @@ PixelPlane eightBit(const QonImage& image, int x0, int y0, int x1, int y1, std::
     case ColourLayout::Rgb:
         return planeOver(image.row(y0) + 3 * static_cast<std::size_t>(x0), image.stride(), 3, r, image);
     }
-    return {};
+    outsideEnumeration();
 }
 
 PixelPlane bayerCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1, std::vector<std::uint8_t>& storage)
@@ -283,7 +283,7 @@ int averagingLevel(PixelFormat format)
     case ColourLayout::Bayer:
         return 1;
     }
-    return 0;
+    outsideEnumeration();
 }
 
 PixelPlane averagingPlane(const QonImage& image, int x0, int y0, int x1, int y1, std::vector<std::uint8_t>& storage)

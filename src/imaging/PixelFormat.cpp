@@ -97,7 +97,7 @@ int shownChannels(PixelFormat format)
     case ColourLayout::Rgb:
         return 3;
     }
-    return 1;
+    outsideEnumeration();
 }
 
 MosaicSite redSite(Mosaic mosaic)
@@ -113,7 +113,7 @@ MosaicSite redSite(Mosaic mosaic)
     case Mosaic::BG:
         return {1, 1};
     }
-    return {};
+    outsideEnumeration();
 }
 
 int mosaicChannelAt(Mosaic mosaic, int x, int y)
@@ -133,7 +133,7 @@ int samplesPerPixel(PixelFormat format)
     case ColourLayout::Rgb:
         return 3;
     }
-    return 1;
+    outsideEnumeration();
 }
 
 int bytesPerPixel(PixelFormat format)
@@ -153,7 +153,7 @@ std::size_t wireFrameBytes(PixelFormat format, std::int32_t width, std::int32_t 
     case Packing::GvspPacked12:
         return (pixels * 12 + 7) / 8;
     }
-    return 0;
+    outsideEnumeration();
 }
 
 } // namespace qon

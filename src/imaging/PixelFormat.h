@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -9,7 +10,8 @@ namespace qon {
 
 // The pixel formats of the cameras, by their GenICam names. Every fact about a format is in its
 // row of one table (PixelFormat.cpp); code that treats formats differently switches over those
-// facts' enumerations without a default, so the compiler names each place a new kind needs.
+// facts' enumerations without a default, and the build stops at one that misses a kind
+// (-Werror=switch), so the compiler names each place a new kind needs.
 enum class PixelFormat {
     Mono8,
     Mono10,
@@ -57,6 +59,14 @@ enum class Packing {
     Lsb12p,       // GenICam Mono12p: the same with 12-bit samples
     GvspPacked12, // GigE Vision Mono12Packed: two samples in three bytes, high bits whole
 };
+
+// After a switch that names every kind of an enumeration of this table, where a value outside
+// it would be a fault: the build stops at a switch that misses a kind (-Werror=switch), so none
+// of them needs a fallback.
+[[noreturn]] inline void outsideEnumeration()
+{
+    std::abort();
+}
 
 struct PixelFormatFacts {
     PixelFormat format;

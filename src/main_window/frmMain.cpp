@@ -2,6 +2,7 @@
 
 #include "dialogs/IFileSaveDialog.h"
 #include "dialogs/IVideoConfFileDialog.h"
+#include "imaging/capture/ErrorCodes.h"
 #include "main_window/BusyCursor.h"
 #include "main_window/ContinueOnError.h"
 #include "toolkit/FittedLineEdit.h"
@@ -171,7 +172,7 @@ void frmMain::OpenVideoDevice()
             });
             std::int32_t kind = 0;
             step([&] { QonVideo_Tesk1->GetDeviceKind(kind); });
-            step([&] { cboTrigger->setEnabled(kind != 12); });
+            step([&] { cboTrigger->setEnabled(kind != DeviceKind::NoTriggerModes); });
             step([&] { QonVideo_Tesk1->PrepareImage(QonImage1); });
         }
     }

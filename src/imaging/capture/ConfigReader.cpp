@@ -1,5 +1,4 @@
 #include "imaging/capture/ConfigReader.h"
-#include "imaging/capture/AsciiCase.h"
 
 #include <algorithm>
 #include <charconv>
@@ -89,20 +88,6 @@ std::string ConfigReader::text(std::string_view section, std::string_view key, s
         return *fallback;
     fail(ErrorCode::InvalidValue);
     return {};
-}
-
-int ConfigReader::choice(std::string_view section, std::string_view key,
-                         std::initializer_list<std::string_view> choices)
-{
-    const std::string raw = text(section, key);
-    int index = 0;
-    for (std::string_view c : choices) {
-        if (equalsIgnoringAsciiCase(raw, c))
-            return index;
-        ++index;
-    }
-    fail(ErrorCode::InvalidValue);
-    return 0;
 }
 
 } // namespace qon

@@ -4,7 +4,6 @@
 #include "imaging/capture/IniFile.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +35,6 @@ public:
     // Text; a missing or empty key gives `fallback`, or an error when there is none.
     std::string text(std::string_view section, std::string_view key,
                      std::optional<std::string> fallback = std::nullopt);
-    // One of `choices` (ASCII case ignored); returns its index.
-    int choice(std::string_view section, std::string_view key, std::initializer_list<std::string_view> choices);
 
     ErrorCode error() const { return error_; }
     void fail(ErrorCode code)

@@ -64,7 +64,7 @@ bool copyFrame(const FrameView& frame, QonImage& image)
     case Packing::GvspPacked12:
         return unpackFrame(frame, f, image);
     }
-    return false;
+    outsideEnumeration();
 }
 
 } // namespace qon

@@ -57,7 +57,7 @@ int groupSamples(Packing packing)
     case Packing::GvspPacked12:
         return 2;
     }
-    return 1;
+    outsideEnumeration();
 }
 
 // A row of the frame all black or all white, which rectangles are copied from row by row

@@ -20,9 +20,6 @@ public:
     ErrorCode setTriggerMode(TriggerMode mode) override;
     ErrorCode grab(QonImage& image) override;
 
-    // Number of frames delivered since open; the number drawn into the last frame.
-    std::uint64_t framesDelivered() const { return framesDelivered_; }
-
 private:
     using Clock = std::chrono::steady_clock;
 
