@@ -374,8 +374,9 @@ TEST_F(GenICamGigE, ALostCameraTimesOutThenIsReportedLostAndCanBeReopenedWhenBac
 
     fake.destroy();
     bool reportedLost = false;
-    // The library notices after a few heartbeats; 40 grabs of 0.5 s leave it ample time.
-    for (int grab = 0; grab < 40 && !reportedLost; ++grab) {
+    // The library notices after a few heartbeats, about 10 s here; 80 grabs of 0.5 s leave it
+    // ample time also on a machine busy with the rest of the suite (40 once fell short).
+    for (int grab = 0; grab < 80 && !reportedLost; ++grab) {
         const auto start = Clock::now();
         const ErrorCode code = s.grab();
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(timeoutMs + 1000)) << "grab " << grab;
