@@ -1,5 +1,7 @@
+#include "imaging/PixelFormat.h"
 #include "imaging/capture/genicam/GenICamConfig.h"
 
+#include <arv.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -74,6 +76,46 @@ TEST(GenICamConfig, DefaultsAndReadValues)
     EXPECT_DOUBLE_EQ(c.gain->value, 1.5);
     EXPECT_DOUBLE_EQ(c.frameRate->value, 30.0);
     EXPECT_EQ(c.externalTriggerSource, "Line1");
+}
+
+// The format table's GenICam codes are the ones the camera library sends and reads, for every
+// row the library has a name for. Mono10p and Mono12p it has none (this version).
+TEST(GenICamConfig, TheFormatTablesCodesAreTheCameraLibrarys)
+{
+    using qon::PixelFormat;
+    const struct {
+        PixelFormat format;
+        ArvPixelFormat code;
+    } rows[] = {
+        {PixelFormat::Mono8, ARV_PIXEL_FORMAT_MONO_8},
+        {PixelFormat::Mono10, ARV_PIXEL_FORMAT_MONO_10},
+        {PixelFormat::Mono12, ARV_PIXEL_FORMAT_MONO_12},
+        {PixelFormat::Mono14, ARV_PIXEL_FORMAT_MONO_14},
+        {PixelFormat::Mono16, ARV_PIXEL_FORMAT_MONO_16},
+        {PixelFormat::Mono12Packed, ARV_PIXEL_FORMAT_MONO_12_PACKED},
+        {PixelFormat::BayerRG8, ARV_PIXEL_FORMAT_BAYER_RG_8},
+        {PixelFormat::BayerGR8, ARV_PIXEL_FORMAT_BAYER_GR_8},
+        {PixelFormat::BayerGB8, ARV_PIXEL_FORMAT_BAYER_GB_8},
+        {PixelFormat::BayerBG8, ARV_PIXEL_FORMAT_BAYER_BG_8},
+        {PixelFormat::BayerRG10, ARV_PIXEL_FORMAT_BAYER_RG_10},
+        {PixelFormat::BayerGR10, ARV_PIXEL_FORMAT_BAYER_GR_10},
+        {PixelFormat::BayerGB10, ARV_PIXEL_FORMAT_BAYER_GB_10},
+        {PixelFormat::BayerBG10, ARV_PIXEL_FORMAT_BAYER_BG_10},
+        {PixelFormat::BayerRG12, ARV_PIXEL_FORMAT_BAYER_RG_12},
+        {PixelFormat::BayerGR12, ARV_PIXEL_FORMAT_BAYER_GR_12},
+        {PixelFormat::BayerGB12, ARV_PIXEL_FORMAT_BAYER_GB_12},
+        {PixelFormat::BayerBG12, ARV_PIXEL_FORMAT_BAYER_BG_12},
+        {PixelFormat::BayerRG16, ARV_PIXEL_FORMAT_BAYER_RG_16},
+        {PixelFormat::BayerGR16, ARV_PIXEL_FORMAT_BAYER_GR_16},
+        {PixelFormat::BayerGB16, ARV_PIXEL_FORMAT_BAYER_GB_16},
+        {PixelFormat::BayerBG16, ARV_PIXEL_FORMAT_BAYER_BG_16},
+        {PixelFormat::RGB8, ARV_PIXEL_FORMAT_RGB_8_PACKED},
+        {PixelFormat::BGR8, ARV_PIXEL_FORMAT_BGR_8_PACKED},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(qon::facts(row.format).pfnc, static_cast<std::uint32_t>(row.code)) << qon::nameOf(row.format);
+        EXPECT_EQ(qon::pixelFormatOfCode(static_cast<std::uint32_t>(row.code)), row.format) << qon::nameOf(row.format);
+    }
 }
 
 } // namespace
