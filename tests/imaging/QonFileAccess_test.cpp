@@ -193,7 +193,8 @@ TEST_F(FileAccess, BmpHeadersPaletteAndPixelsRoundTripExactly)
     }
 }
 
-// Formats other than .png and .tif get what the view shows of deep and Bayer frames too.
+// Formats other than .png, .tif and the Netpbm ones get what the view shows of deep and Bayer
+// frames too.
 TEST_F(FileAccess, TheExtensionChoosesTheFormat)
 {
     struct Case {
@@ -204,7 +205,7 @@ TEST_F(FileAccess, TheExtensionChoosesTheFormat)
     };
     std::vector<Case> cases{{"upper.BMP", "BM", true, false}, {"noext", "BM", true, false},
                             {"raw.xyz", "BM", true, false}, {"shot.png", "\x89PNG", true, true},
-                            {"shot.PPM", "P6", true, false}, {"shot.tif", "II*", true, true},
+                            {"shot.PPM", "P6", true, true}, {"shot.tif", "II*", true, true},
                             {"shot.TIFF", "II*", true, true}};
     if (QImageWriter::supportedImageFormats().contains("jpg"))
         cases.push_back({"shot.jpg", "\xFF\xD8\xFF", false, false});

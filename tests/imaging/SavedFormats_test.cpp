@@ -1,11 +1,12 @@
 // Saved files as other programs read them: PIL (through python3), ImageMagick and Qt's own
 // readers must each find the depth, the channels and every pixel the file is meant to hold,
 // for each family of pixel formats and each of .bmp (what the view shows), .png and .tif (full
-// depth).
+// depth); and deep frames' .pgm and .ppm files with their own maxval.
 #include "imaging/QonFileAccess.h"
 #include "imaging/QonImage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -345,6 +346,95 @@ TEST(SavedFormats, OtherReadersFindTheDepthChannelsAndPixels)
         expectHolds(pil.at(s.path), highBytes(s.expected), s.format, s.what + " read by PIL");
         expectHolds(readWithImageMagick(s.path), s.expected, s.format, s.what + " read by ImageMagick");
         expectHolds(readWithQt(s.path), s.expected, s.format, s.what + " read by Qt");
+    }
+}
+
+// A binary Netpbm file as the format's rule reads it: magic, size, maxval, then the samples,
+// two bytes each most significant first when maxval is above 255.
+struct Netpbm {
+    std::string magic;
+    int maxval = 0;
+    Decoded pixels;
+};
+
+Netpbm readNetpbm(const QString& file)
+{
+    QFile in(file);
+    Netpbm read;
+    if (!in.open(QIODevice::ReadOnly))
+        return read;
+    const QByteArray bytes = in.readAll();
+    std::istringstream header(bytes.left(64).toStdString());
+    header >> read.magic >> read.pixels.width >> read.pixels.height >> read.maxval;
+    header.get(); // the one white-space byte before the samples
+    const auto start = static_cast<qsizetype>(header.tellg());
+    read.pixels.channels = read.magic == "P6" ? 3 : 1;
+    read.pixels.bits = 0;
+    while ((1 << read.pixels.bits) - 1 < read.maxval)
+        ++read.pixels.bits;
+    const int sampleBytes = read.maxval > 255 ? 2 : 1;
+    for (qsizetype i = start; i + sampleBytes <= bytes.size(); i += sampleBytes) {
+        int sample = static_cast<std::uint8_t>(bytes[i]);
+        if (sampleBytes == 2)
+            sample = sample << 8 | static_cast<std::uint8_t>(bytes[i + 1]);
+        read.pixels.samples.push_back(sample);
+    }
+    return read;
+}
+
+// The camera's own samples, unshifted: grey, or R, G, B (a grey frame's equal, a mosaic's
+// reconstructed).
+Decoded cameraSamples(PixelFormat format, int channels)
+{
+    const qon::PixelFormatFacts& f = qon::facts(format);
+    Decoded file;
+    file.channels = channels;
+    file.bits = f.bits;
+    file.width = width;
+    file.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                file.samples.push_back(sceneAt(f, x, y)[static_cast<std::size_t>(c)]);
+    return file;
+}
+
+// .pgm and .ppm keep a deep frame's every bit where their kind holds it, with maxval 2^bits - 1:
+// a .ppm any deep frame, a .pgm a deep grey one. A deep colour frame's .pgm is the view's grey.
+TEST(SavedFormats, DeepNetpbmFilesKeepEverySampleAndTheirMaxval)
+{
+    const bool magick = !QStandardPaths::findExecutable(QStringLiteral("identify")).isEmpty();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const struct {
+        PixelFormat format;
+        const char* suffix;
+        const char* magic;
+        int channels;
+    } cases[] = {
+        {PixelFormat::Mono12, "pgm", "P5", 1}, {PixelFormat::Mono12, "ppm", "P6", 3},
+        {PixelFormat::Mono16, "pgm", "P5", 1}, {PixelFormat::BayerRG12, "ppm", "P6", 3},
+        {PixelFormat::BayerGB12, "pgm", "P5", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(qon::nameOf(c.format)) + "." + c.suffix;
+        const QString file = tmp.filePath(QString::fromStdString(what));
+        qon::QonFileAccess access;
+        access.FileName(file.toStdString());
+        access.SaveImage(captured(c.format));
+        const Netpbm read = readNetpbm(file);
+        EXPECT_EQ(read.magic, c.magic) << what;
+        const bool deep = c.channels == 3 || qon::facts(c.format).layout == ColourLayout::Mono;
+        if (!deep) {
+            EXPECT_EQ(read.maxval, 255) << what << ": what the view shows";
+            continue;
+        }
+        EXPECT_EQ(read.maxval, (1 << qon::facts(c.format).bits) - 1) << what;
+        expectHolds(read.pixels, cameraSamples(c.format, c.channels), c.format, what);
+        if (magick) {
+            const QString depth = QString::fromUtf8(run(QStringLiteral("identify"), {"-format", "%z", file}));
+            EXPECT_EQ(depth.toInt(), qon::facts(c.format).bits) << what << " read by ImageMagick";
+        }
     }
 }
 
