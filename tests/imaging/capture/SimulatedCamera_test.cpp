@@ -3,6 +3,7 @@
 #include "imaging/capture/ErrorCodes.h"
 #include "imaging/capture/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
+#include "support/BackendContract.h"
 #include "support/ProcessResources.h"
 #include "support/TempConfig.h"
 
@@ -350,5 +351,19 @@ TEST_F(SimulatedCameraTest, FramesLargerThanTheCacheAreDrawnAsSmallerOnesAre)
         EXPECT_EQ(rows[0], rows[1]);
     }
 }
+
+
+using qon::test::BackendContract;
+using qon::test::ContractRow;
+
+INSTANTIATE_TEST_SUITE_P(
+    Simulator, BackendContract,
+    ::testing::Values(ContractRow{"TriggerModes", simulatorConfig("Width=64\nHeight=48\nPixelFormat=Mono12"),
+                                  simulatorConfig("Width=64\nHeight=0\nPixelFormat=Mono12"), false,
+                                  qon::DeviceKind::SimulatedCamera},
+                      ContractRow{"NoTriggerModes", simulatorConfig("Width=33\nHeight=21\nPixelFormat=RGB8", "Triggers=0"),
+                                  simulatorConfig("Width=33\nHeight=21\nPixelFormat=Mono42"), false,
+                                  qon::DeviceKind::NoTriggerModes}),
+    qon::test::contractRowName);
 
 } // namespace

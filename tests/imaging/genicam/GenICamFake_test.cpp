@@ -6,6 +6,7 @@
 #include "imaging/capture/genicam/GenICamCamera.h"
 #include "GenICamSession.h"
 #include "LoopbackOnly.h"
+#include "support/BackendContract.h"
 #include "support/ProcessResources.h"
 
 #include <arv.h>
@@ -377,5 +378,17 @@ TEST_F(GenICamFake, TheCaptureControlOpensTheBackEndByNameAndPassesOnItsDetail)
     control.Close();
     std::filesystem::remove(path);
 }
+
+
+using qon::test::BackendContract;
+using qon::test::ContractRow;
+
+// The library's in-process fake, by its id (found without a search of the network).
+INSTANTIATE_TEST_SUITE_P(
+    GenICamFake, BackendContract,
+    ::testing::Values(ContractRow{"Fake1", genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8", "Camera=Fake_1"),
+                                  genicamIni("Width=4096\nHeight=48\nPixelFormat=Mono8", "Camera=Fake_1"), true,
+                                  qon::DeviceKind::GenICamCamera}),
+    qon::test::contractRowName);
 
 } // namespace

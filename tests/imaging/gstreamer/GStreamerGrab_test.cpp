@@ -1,6 +1,7 @@
 // The GStreamer back end grabbing from the library's own test source, videotestsrc: what a
 // grab gives, when it waits and how a stream's end or failure is reported.
 #include "GStreamerSession.h"
+#include "support/BackendContract.h"
 
 #include <gtest/gtest.h>
 
@@ -160,5 +161,21 @@ TEST(GStreamerGrab, HasNoTriggerModes)
     EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::None);
     EXPECT_EQ(s.grab(), ErrorCode::NotOpen);
 }
+
+
+using qon::test::BackendContract;
+using qon::test::ContractRow;
+
+const std::string contractDevice = "Width=64\nHeight=48\nPixelFormat=Mono8";
+
+INSTANTIATE_TEST_SUITE_P(
+    GStreamer, BackendContract,
+    ::testing::Values(ContractRow{"Live", qon::test::gstreamerIni(contractDevice, "Pipeline=videotestsrc is-live=true"),
+                                  qon::test::gstreamerIni(contractDevice, "Pipeline=videotestsrc ! qonnosuchelement"),
+                                  true, qon::DeviceKind::NoTriggerModes},
+                      ContractRow{"NotLive", qon::test::gstreamerIni(contractDevice, "Pipeline=videotestsrc"),
+                                  qon::test::gstreamerIni(contractDevice, "Pipeline=videotestsrc ! qonnosuchelement"),
+                                  true, qon::DeviceKind::NoTriggerModes}),
+    qon::test::contractRowName);
 
 } // namespace
