@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace qon::test {
 
@@ -27,6 +28,14 @@ inline int listenOnLoopback(int backlog, int& port)
         && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
         port = ntohs(address.sin_port);
     return fd;
+}
+
+// A port of 127.0.0.1 that was free a moment ago, with nothing listening on it now.
+inline int closedLoopbackPort()
+{
+    int port = 0;
+    ::close(listenOnLoopback(1, port));
+    return port;
 }
 
 } // namespace qon::test

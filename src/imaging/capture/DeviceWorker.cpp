@@ -26,7 +26,7 @@ void DeviceWorker::enqueue(std::shared_ptr<Task> task)
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(task));
-        // Started on first use: most runs never lose a camera.
+        // Started on first use: a worker that is never given a job costs no thread.
         if (!thread_.joinable())
             thread_ = std::thread([this] { loop(); });
     }
@@ -43,8 +43,11 @@ ErrorCode DeviceWorker::run(Job job, Clock::time_point deadline)
     if (changed_.wait_until(lock, deadline, [&] { return task->finished; }))
         return *result;
     // Too late for a job that has not begun: the caller has given up on it.
-    if (!task->started)
+    if (!task->started) {
         queue_.erase(std::find(queue_.begin(), queue_.end(), task));
+        // It may have been the last: a wait for idleness ends with it.
+        changed_.notify_all();
+    }
     return ErrorCode::Timeout;
 }
 

@@ -203,16 +203,9 @@ std::vector<std::uint8_t> testJpeg()
     return jpeg;
 }
 
-// The port of a server that has gone: nothing listens there.
-int closedPort(const std::vector<std::uint8_t>& jpeg)
-{
-    const MjpegServer closed(jpeg, 1);
-    return closed.port();
-}
-
 TEST(GStreamerCycles, AnHttpCameraWhereNothingListensIsCode5)
 {
-    const std::string port = std::to_string(closedPort({}));
+    const std::string port = std::to_string(qon::test::closedLoopbackPort());
     for (const std::string& unreachable : {
              "souphttpsrc location=http://127.0.0.1:" + port + "/video ! decodebin",
              "souphttpsrc location=http://127.0.0.1:" + port + "/video ! multipartdemux ! jpegdec",
@@ -233,7 +226,7 @@ TEST(GStreamerCycles, AnHttpCameraIsFreedAtEveryCloseAndEveryFailedOpen)
     ASSERT_NE(camera.port(), 0);
     const std::string http = "souphttpsrc location=http://127.0.0.1:" + std::to_string(camera.port())
                              + "/video ! multipartdemux ! jpegdec";
-    const std::string unreachable = "souphttpsrc location=http://127.0.0.1:" + std::to_string(closedPort(jpeg))
+    const std::string unreachable = "souphttpsrc location=http://127.0.0.1:" + std::to_string(qon::test::closedLoopbackPort())
                                     + "/video ! multipartdemux ! jpegdec";
     GStreamerSession s;
     // A failed opening releases its pipeline in the background; the next opening waits for it.

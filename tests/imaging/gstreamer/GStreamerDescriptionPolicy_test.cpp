@@ -153,18 +153,18 @@ std::vector<std::string> fileProperties(GstElement* element)
 {
     std::vector<std::string> found;
     guint count = 0;
-    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count);
+    GParamSpec** properties = g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count);
     for (guint i = 0; i < count; ++i) {
-        const std::string name = specs[i]->name;
-        if (specs[i]->value_type == G_TYPE_STRING && (specs[i]->flags & G_PARAM_WRITABLE)
-            && (specs[i]->flags & G_PARAM_CONSTRUCT_ONLY) == 0)
+        const std::string name = properties[i]->name;
+        if (properties[i]->value_type == G_TYPE_STRING && (properties[i]->flags & G_PARAM_WRITABLE)
+            && (properties[i]->flags & G_PARAM_CONSTRUCT_ONLY) == 0)
             for (const char* word : {"location", "file", "path", "template", "dir"})
                 if (name.find(word) != std::string::npos) {
                     found.push_back(name);
                     break;
                 }
     }
-    g_free(specs);
+    g_free(properties);
     return found;
 }
 

@@ -67,13 +67,6 @@ private:
     int port_ = 0;
 };
 
-// A port of 127.0.0.1 with nothing listening on it.
-int closedPort()
-{
-    const SilentPort taken;
-    return taken.port();
-}
-
 bool anyVideoDevice()
 {
     glob_t found{};
@@ -153,7 +146,7 @@ TEST(GStreamerOpen, ANetworkSourceThatDoesNotAnswerFailsWithinTheTimeout)
 
     // Nothing listening: the source says so at once, whatever the protocol (HTTP cameras:
     // GStreamerCycles_test).
-    const std::string port = std::to_string(closedPort());
+    const std::string port = std::to_string(qon::test::closedLoopbackPort());
     for (const std::string& unreachable : {
              "rtspsrc location=rtsp://127.0.0.1:" + port + "/stream ! decodebin",
              "tcpclientsrc host=127.0.0.1 port=" + port + " ! decodebin",

@@ -1,5 +1,6 @@
 #include "imaging/capture/gstreamer/DescriptionPolicy.h"
 
+#include "imaging/capture/AsciiCase.h"
 #include "imaging/capture/gstreamer/DescriptionSize.h"
 
 #include <gst/gst.h>
@@ -49,14 +50,6 @@ bool contains(const std::array<std::string_view, N>& words, std::string_view wor
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-std::string lowerCase(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
-
 // Whether a property's name ("moov-recovery-file") has one of `words` in it.
 template <std::size_t N>
 bool nameMentions(std::string_view name, const std::array<std::string_view, N>& words)
@@ -67,7 +60,7 @@ bool nameMentions(std::string_view name, const std::array<std::string_view, N>& 
 // Whether `text` (a property's name or description) speaks of a file, a path or a folder.
 bool speaksOfFiles(std::string_view text)
 {
-    const std::string lower = lowerCase(text);
+    const std::string lower = lowerAscii(text);
     std::size_t at = 0;
     while (at < lower.size()) {
         const std::size_t begin = lower.find_first_of("abcdefghijklmnopqrstuvwxyz", at);
@@ -181,19 +174,19 @@ std::string kindRefusal(GstElement* element)
 std::string propertyRefusal(GstElement* element)
 {
     guint count = 0;
-    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count);
+    GParamSpec** properties = g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count);
     std::string why;
     for (guint i = 0; i < count && why.empty(); ++i) {
-        GParamSpec* spec = specs[i];
-        const std::string_view name = g_param_spec_get_name(spec);
-        if ((spec->flags & G_PARAM_READABLE) == 0 || (spec->flags & G_PARAM_WRITABLE) == 0 || name == "name"
+        GParamSpec* property = properties[i];
+        const std::string_view name = g_param_spec_get_name(property);
+        if ((property->flags & G_PARAM_READABLE) == 0 || (property->flags & G_PARAM_WRITABLE) == 0 || name == "name"
             || name == "parent")
             continue;
         GValue value = G_VALUE_INIT;
-        g_value_init(&value, spec->value_type);
-        g_object_get_property(G_OBJECT(element), spec->name, &value);
-        if (!g_param_value_defaults(spec, &value)) {
-            const char* blurb = g_param_spec_get_blurb(spec);
+        g_value_init(&value, property->value_type);
+        g_object_get_property(G_OBJECT(element), property->name, &value);
+        if (!g_param_value_defaults(property, &value)) {
+            const char* blurb = g_param_spec_get_blurb(property);
             const bool writes = nameMentions(name, writingProperties);
             // A source's own file or address is what it reads.
             const bool namesFile = G_VALUE_HOLDS_STRING(&value) && !isSource(element)
@@ -204,7 +197,7 @@ std::string propertyRefusal(GstElement* element)
         }
         g_value_unset(&value);
     }
-    g_free(specs);
+    g_free(properties);
     return why;
 }
 

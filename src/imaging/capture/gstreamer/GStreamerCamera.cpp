@@ -175,7 +175,6 @@ void GStreamerCamera::Impl::release(bool waitForIt)
     handoff.reset();
     // After the opening's job, if that still runs: the queue keeps the order.
     pipelines->post(stoppingJob(std::move(running)));
-    running.reset();
     // A source that answers is released here, so that opening it again finds it free; one
     // that hangs is left to the worker once the timeout has passed.
     if (waitForIt)
