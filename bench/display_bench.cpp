@@ -12,10 +12,10 @@
 //   (target <= 1.5 below zoom 1 for Mono8 and RGB8);
 // - err_mean, err_max (Full only): the view's difference from the box average of the frame
 //   computed here in double precision, in grey levels (targets <= 0.5 and <= 1).
-#include "imaging/QonImage.h"
+#include "imaging/core/QonImage.h"
 #include "imaging/display/QonDisplayEx.h"
 #include "support/Samples.h"
-#include "../tests/imaging/BoxAverage.h"
+#include "../tests/imaging/display/BoxAverage.h"
 #include "../tests/support/PaintCounter.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 // max_ms, and missed: ticks that never started a cycle (target 0).
 //
 // FreerunGigE: a GigE camera of 2048 x 2048 Mono8 at 25 fps, the camera library's fake in a
-// process of its own on 127.0.0.1 (tests/imaging/genicam/GigEFakeCamera.cpp), opened by address,
+// process of its own on 127.0.0.1 (tests/imaging/backends/genicam/GigEFakeCamera.cpp), opened by address,
 // behind a 1 Gbit/s link (lo shaped with tc). It needs a network namespace in which only lo is
 // up, which the program makes when run as root, and where it may change lo.
 // Counters: frames_per_s shown (target 20, one per tick: the camera makes more), camera_fps
@@ -22,7 +22,7 @@
 #include "LoopbackOnly.h"
 #endif
 
-#include "imaging/QonPerformanceCounter.h"
+#include "imaging/controls/QonPerformanceCounter.h"
 
 #include <QEventLoop>
 #include <QTimer>

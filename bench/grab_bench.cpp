@@ -9,7 +9,7 @@
 // target <= 0.2: the frame reaches the image without being copied.
 #include "support/Samples.h"
 
-#include "imaging/capture/BuiltInBackends.h"
+#include "imaging/backends/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 
 #include <benchmark/benchmark.h>

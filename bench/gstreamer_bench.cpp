@@ -15,8 +15,8 @@
 // missed the ticks that showed no new frame (target 0).
 #include "support/CaptureCycle.h"
 
-#include "imaging/QonImage.h"
-#include "imaging/QonPerformanceCounter.h"
+#include "imaging/core/QonImage.h"
+#include "imaging/controls/QonPerformanceCounter.h"
 
 #include <QEventLoop>
 #include <QTimer>

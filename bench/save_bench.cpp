@@ -8,8 +8,8 @@
 // plain_MBps, target >= 0.5.
 #include "support/Samples.h"
 
-#include "imaging/QonFileAccess.h"
-#include "imaging/QonImage.h"
+#include "imaging/files/QonFileAccess.h"
+#include "imaging/core/QonImage.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,12 +2,12 @@
 // uses it: the input is a configuration file on disk, opened on the simulated camera. Every
 // input must end in a documented error code or a successful open; an open device must give
 // an image of its configured size (or code 12) and, where a grab is quick, a frame.
-#include "imaging/QonImage.h"
-#include "imaging/capture/AsciiCase.h"
+#include "imaging/core/QonImage.h"
+#include "imaging/core/AsciiCase.h"
 #include "imaging/capture/ConfigReader.h"
 #include "imaging/capture/IniFile.h"
 #include "imaging/capture/QonVideo_Tesk.h"
-#include "imaging/capture/simulator/SimulatedCamera.h"
+#include "imaging/backends/simulator/SimulatedCamera.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "Samples.h"
 #include "SimulatedWindow.h"
 
-#include "imaging/QonImage.h"
+#include "imaging/core/QonImage.h"
 
 #include <benchmark/benchmark.h>
 

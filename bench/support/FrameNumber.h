@@ -7,8 +7,8 @@
 // corner, one 6 x 9 cell per digit with the digit's 5 x 7 dots inside, all in blocks of
 // `scale` pixels for a frame of `scale` x 100 pixels or more.
 
-#include "imaging/QonImage.h"
-#include "imaging/capture/simulator/SensorPattern.h"
+#include "imaging/core/QonImage.h"
+#include "imaging/backends/simulator/SensorPattern.h"
 
 #include <QImage>
 

@@ -7,7 +7,7 @@
 
 #include "app/RealParts.h"
 #include "dialogs/IVideoConfFileDialog.h"
-#include "imaging/IQonDisplayEx.h"
+#include "imaging/controls/IQonDisplayEx.h"
 #include "main_window/frmMain.h"
 #include "toolkit/MessageBoxes.h"
 

@@ -3,9 +3,9 @@
 #include "dialogs/DefaultConfFolder.h"
 #include "dialogs/frmFileSave.h"
 #include "dialogs/frmSelectVideoConfFile.h"
-#include "imaging/QonFileAccess.h"
-#include "imaging/QonPerformanceCounter.h"
-#include "imaging/capture/BuiltInBackends.h"
+#include "imaging/files/QonFileAccess.h"
+#include "imaging/controls/QonPerformanceCounter.h"
+#include "imaging/backends/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "imaging/display/QonDisplayEx.h"
 

@@ -2,7 +2,7 @@
 
 #include "dialogs/IFileSaveDialog.h"
 #include "dialogs/IVideoConfFileDialog.h"
-#include "imaging/capture/ErrorCodes.h"
+#include "imaging/controls/ErrorCodes.h"
 #include "main_window/BusyCursor.h"
 #include "main_window/ContinueOnError.h"
 #include "toolkit/FittedLineEdit.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "imaging/IQonDisplayEx.h"
-#include "imaging/IQonFileAccess.h"
-#include "imaging/IQonPerformanceCounter.h"
-#include "imaging/IQonVideo_Tesk.h"
-#include "imaging/QonImage.h"
+#include "imaging/controls/IQonDisplayEx.h"
+#include "imaging/controls/IQonFileAccess.h"
+#include "imaging/controls/IQonPerformanceCounter.h"
+#include "imaging/controls/IQonVideo_Tesk.h"
+#include "imaging/core/QonImage.h"
 #include "toolkit/MessageBoxes.h"
 
 #include <QWidget>

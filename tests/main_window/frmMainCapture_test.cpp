@@ -1,6 +1,6 @@
 // Grab, Freerun and the free-run tick: the capture cycle and its error paths.
-#include "imaging/QonImage.h"
-#include "imaging/capture/BuiltInBackends.h"
+#include "imaging/core/QonImage.h"
+#include "imaging/backends/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "support/Fakes.h"
 #include "support/TempConfig.h"

@@ -1,6 +1,6 @@
 // The save command, with the real file writer and, where the dialog matters, the real dialog.
 #include "dialogs/frmFileSave.h"
-#include "imaging/QonFileAccess.h"
+#include "imaging/files/QonFileAccess.h"
 #include "support/Fakes.h"
 #include "support/FileSizeLimit.h"
 #include "support/ModalDriver.h"

@@ -5,9 +5,9 @@
 // left out of the build leaves its rows out. Devices are opened through the capture control
 // itself, as the program opens them.
 
-#include "imaging/QonImage.h"
-#include "imaging/capture/BuiltInBackends.h"
-#include "imaging/capture/ErrorCodes.h"
+#include "imaging/core/QonImage.h"
+#include "imaging/backends/BuiltInBackends.h"
+#include "imaging/controls/ErrorCodes.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "support/TempConfig.h"
 

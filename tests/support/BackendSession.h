@@ -2,7 +2,7 @@
 
 // Qt-free on purpose: back-end tests include their camera library's GLib headers.
 
-#include "imaging/QonImage.h"
+#include "imaging/core/QonImage.h"
 #include "imaging/capture/ConfigReader.h"
 #include "imaging/capture/DeviceConfig.h"
 #include "imaging/capture/DeviceWorker.h"

@@ -1,7 +1,7 @@
 #include "support/Fakes.h"
 
-#include "imaging/ControlError.h"
-#include "imaging/QonImage.h"
+#include "imaging/controls/ControlError.h"
+#include "imaging/core/QonImage.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -5,10 +5,10 @@
 
 #include "dialogs/IFileSaveDialog.h"
 #include "dialogs/IVideoConfFileDialog.h"
-#include "imaging/IQonDisplayEx.h"
-#include "imaging/IQonFileAccess.h"
-#include "imaging/IQonPerformanceCounter.h"
-#include "imaging/IQonVideo_Tesk.h"
+#include "imaging/controls/IQonDisplayEx.h"
+#include "imaging/controls/IQonFileAccess.h"
+#include "imaging/controls/IQonPerformanceCounter.h"
+#include "imaging/controls/IQonVideo_Tesk.h"
 #include "main_window/frmMain.h"
 #include "toolkit/MessageBoxes.h"
 

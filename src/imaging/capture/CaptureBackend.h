@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imaging/capture/DeviceConfig.h"
-#include "imaging/capture/ErrorCodes.h"
+#include "imaging/controls/ErrorCodes.h"
 #include "imaging/capture/IniFile.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/capture/ErrorCodes.h"
+#include "imaging/controls/ErrorCodes.h"
 #include "imaging/capture/IniFile.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/QonImage.h"
+#include "imaging/core/QonImage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "imaging/capture/IniFile.h"
 
-#include "imaging/capture/AsciiCase.h"
+#include "imaging/core/AsciiCase.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #ifdef _WIN32
-#include "imaging/Utf8Path.h"
+#include "imaging/core/Utf8Path.h"
 
 #include <io.h>
 #include <share.h>

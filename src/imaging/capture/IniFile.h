@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/capture/ErrorCodes.h"
+#include "imaging/controls/ErrorCodes.h"
 
 #include <map>
 #include <optional>

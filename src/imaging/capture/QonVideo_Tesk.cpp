@@ -1,6 +1,6 @@
 #include "imaging/capture/QonVideo_Tesk.h"
 
-#include "imaging/QonImage.h"
+#include "imaging/core/QonImage.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/IQonVideo_Tesk.h"
+#include "imaging/controls/IQonVideo_Tesk.h"
 #include "imaging/capture/CaptureBackend.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/PixelFormat.h"
+#include "imaging/core/PixelFormat.h"
 
 #include <cstddef>
 #include <cstdint>

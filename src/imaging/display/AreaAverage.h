@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/PixelPlane.h"
+#include "imaging/core/PixelPlane.h"
 
 #include <QImage>
 

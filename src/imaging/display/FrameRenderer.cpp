@@ -1,7 +1,7 @@
 #include "imaging/display/FrameRenderer.h"
 
-#include "imaging/PixelConversion.h"
-#include "imaging/QonImage.h"
+#include "imaging/convert/PixelConversion.h"
+#include "imaging/core/QonImage.h"
 #include "imaging/display/ViewPixel.h"
 
 #include <algorithm>

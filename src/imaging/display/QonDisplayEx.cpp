@@ -1,6 +1,6 @@
 #include "imaging/display/QonDisplayEx.h"
 
-#include "imaging/QonImage.h"
+#include "imaging/core/QonImage.h"
 #include "imaging/display/ScopeTrace.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imaging/IQonDisplayEx.h"
-#include "imaging/QonImage.h"
+#include "imaging/controls/IQonDisplayEx.h"
+#include "imaging/core/QonImage.h"
 #include "imaging/display/FrameRenderer.h"
 #include "imaging/display/ViewMapping.h"
 

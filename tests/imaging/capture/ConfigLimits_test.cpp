@@ -1,7 +1,7 @@
 // The edges of what a configuration file may hold, through the capture control's Open as the
 // program uses it: the size limit of the file, the forms of a number, the largest frame.
-#include "imaging/QonImage.h"
-#include "imaging/capture/BuiltInBackends.h"
+#include "imaging/core/QonImage.h"
+#include "imaging/backends/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 
 #include <QTemporaryDir>

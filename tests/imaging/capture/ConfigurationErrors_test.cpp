@@ -1,6 +1,6 @@
 // Every way a configuration file can be wrong ends in its own documented error code.
-#include "imaging/capture/ErrorCodes.h"
-#include "imaging/capture/BuiltInBackends.h"
+#include "imaging/controls/ErrorCodes.h"
+#include "imaging/backends/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "support/TempConfig.h"
 
