@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/core/QonImage.h"
+#include "imaging/core/PixelFormat.h"
 #include "imaging/capture/ConfigReader.h"
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 #include "imaging/backends/gstreamer/DescriptionSize.h"
 
-#include <string>
 
 namespace qon {
 namespace {
