@@ -14,7 +14,9 @@ namespace qon {
 frmMain::Parts realParts()
 {
     frmMain::Parts parts;
-    parts.video = std::make_unique<QonVideo_Tesk>(builtInBackends());
+    auto video = std::make_unique<QonVideo_Tesk>(builtInBackends());
+    parts.cameraSettings = video.get();
+    parts.video = std::move(video);
     parts.counter = std::make_unique<QonPerformanceCounter>();
     parts.fileAccess = std::make_unique<QonFileAccess>();
     parts.display = new QonDisplayEx();

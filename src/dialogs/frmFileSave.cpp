@@ -68,7 +68,8 @@ void frmFileSave::Form_Load()
     // A freshly built window: no name typed yet.
     txtFilename->clear();
     filFile->setPattern(strPattern_);
-    showStartFolder(*drvFile, *dirFile, nativePath(QCoreApplication::applicationDirPath()));
+    showStartFolder(*drvFile, *dirFile,
+                    nativePath(strStartFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : strStartFolder_));
     // The name is what the user gives first.
     txtFilename->setFocus();
 }

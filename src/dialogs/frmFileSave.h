@@ -29,6 +29,7 @@ public:
 
     void setStrPattern(const QString& strPat) override;
     void setStrDefaultExtension(const QString& strExt) override { strDefaultExtension_ = strExt; }
+    void setStrStartFolder(const QString& folder) override { strStartFolder_ = folder; }
     void Show() override;
     QString strFilePath() const override { return strFilePath_; }
 
@@ -47,6 +48,7 @@ private:
     IMessageBoxes& messages_;
     QString strPattern_ = QStringLiteral("*.*");
     QString strDefaultExtension_;
+    QString strStartFolder_;
     QString strFilePath_;
 
     QLabel* Label2;

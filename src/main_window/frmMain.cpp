@@ -3,6 +3,7 @@
 #include "dialogs/IFileSaveDialog.h"
 #include "dialogs/IVideoConfFileDialog.h"
 #include "imaging/controls/ErrorCodes.h"
+#include "camera_settings/frmCameraSettings.h"
 #include "main_window/BusyCursor.h"
 #include "main_window/ContinueOnError.h"
 #include "toolkit/FittedLineEdit.h"
@@ -54,13 +55,15 @@ frmMain::frmMain(Parts parts, QWidget* parent)
       QonFileAccess1(std::move(parts.fileAccess)),
       messages_(std::move(parts.messages)),
       makeConfFileDialog_(std::move(parts.makeConfFileDialog)),
-      makeFileSaveDialog_(std::move(parts.makeFileSaveDialog))
+      makeFileSaveDialog_(std::move(parts.makeFileSaveDialog)),
+      cameraSettings_(parts.cameraSettings)
 {
     createControls();
     connectDeviceHandlers();
     connectCaptureHandlers();
     connectViewHandlers();
     connectSaveHandlers();
+    connectSettingsHandlers();
 }
 
 frmMain::~frmMain() = default;
@@ -96,6 +99,8 @@ void frmMain::createControls()
     cmdResetVideoConfFile =
         button(this, QStringLiteral("ビデオ設定ファイル再選択"), "cmdResetVideoConfFile", 8, 332, 177, 29);
     cmdSave = button(this, QStringLiteral("画像ファイル保存"), "cmdSave", 8, 372, 177, 33);
+    cmdCameraSettings = button(this, QStringLiteral("カメラ設定"), "cmdCameraSettings", 8, 412, 177, 25);
+    cmdCameraSettings->setEnabled(false);
 
     QonDisplayEx1->setParent(this);
     place(QonDisplayEx1, "QonDisplayEx1", 192, 0, 537, 509);
@@ -128,6 +133,7 @@ void frmMain::OpenVideoDevice()
     if (blnVideoOpen) {
         step([&] { QonVideo_Tesk1->Close(); });
         blnVideoOpen = false;
+        followDevice();
     }
     step([&] {
         IVideoConfFileDialog& dialog = confFileDialog();
@@ -178,6 +184,7 @@ void frmMain::OpenVideoDevice()
     }
     step([&] { QonDisplayEx1->ResetDisplay(); });
     step([&] { QonDisplayEx1->ShowImage(QonImage1); });
+    followDevice();
 }
 
 void frmMain::cboTrigger_Click()
@@ -205,6 +212,8 @@ void frmMain::closeEvent(QCloseEvent* event)
 {
     Form_Unload();
     closed_ = true;
+    if (cameraSettingsWindow_)
+        cameraSettingsWindow_->close();
     event->accept();
 }
 
@@ -214,6 +223,7 @@ void frmMain::Form_Unload()
         QonVideo_Tesk1->Close();
         blnVideoOpen = false;
     }
+    followDevice();
 }
 
 void frmMain::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/controls/CameraSettings.h"
 #include "imaging/controls/IQonDisplayEx.h"
 #include "imaging/controls/IQonFileAccess.h"
 #include "imaging/controls/IQonPerformanceCounter.h"
@@ -25,6 +26,7 @@ namespace qon {
 
 class IFileSaveDialog;
 class IVideoConfFileDialog;
+class frmCameraSettings;
 
 // The program's main window: the video device, frame capture, the view and saving.
 class frmMain final : public QWidget {
@@ -38,6 +40,8 @@ public:
         std::unique_ptr<IQonPerformanceCounter> counter;
         std::unique_ptr<IQonFileAccess> fileAccess;
         IQonDisplayEx* display = nullptr;
+        // The capture control's settings side (null: a device has no settings to show).
+        IQonCameraSettings* cameraSettings = nullptr;
         std::unique_ptr<IMessageBoxes> messages;
         std::function<IVideoConfFileDialog*(frmMain& owner, IMessageBoxes& messages)> makeConfFileDialog;
         std::function<IFileSaveDialog*(frmMain& owner, IMessageBoxes& messages)> makeFileSaveDialog;
@@ -64,6 +68,7 @@ private:
     void connectCaptureHandlers();
     void connectViewHandlers();
     void connectSaveHandlers();
+    void connectSettingsHandlers();
 
     // Device (frmMain.cpp)
     void OpenVideoDevice();
@@ -90,6 +95,14 @@ private:
     // Saving (frmMainSave.cpp)
     void cmdSave_Click();
 
+    // Camera settings (frmMainSettings.cpp)
+    void cmdCameraSettings_Click();
+    // After a device opened, failed to open or closed: the settings follow it.
+    void followDevice();
+    void showViewBalance();
+    void saveCameraSettings();
+    IFileSaveDialog& settingsSaveDialog();
+
     IVideoConfFileDialog& confFileDialog();
     IFileSaveDialog& fileSaveDialog();
 
@@ -108,6 +121,7 @@ private:
     QCheckBox* chkAScope = nullptr;
     QPushButton* cmdResetVideoConfFile = nullptr;
     QPushButton* cmdSave = nullptr;
+    QPushButton* cmdCameraSettings = nullptr;
     QTimer* Timer1 = nullptr;
 
     // Imaging controls
@@ -122,6 +136,10 @@ private:
     decltype(Parts::makeFileSaveDialog) makeFileSaveDialog_;
     IVideoConfFileDialog* confFileDialog_ = nullptr;
     IFileSaveDialog* fileSaveDialog_ = nullptr;
+    IQonCameraSettings* cameraSettings_ = nullptr;
+    frmCameraSettings* cameraSettingsWindow_ = nullptr;
+    // The configurations' save dialog: its own, so the image dialog keeps its pattern.
+    IFileSaveDialog* settingsSaveDialog_ = nullptr;
 
     // State
     bool blnVideoOpen = false;

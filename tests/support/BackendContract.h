@@ -3,31 +3,72 @@
 // What every back end must do, as one parameterised suite. A back end's own test program
 // includes this once and instantiates it with its rows (INSTANTIATE_TEST_SUITE_P), so a back end
 // left out of the build leaves its rows out. Devices are opened through the capture control
-// itself, as the program opens them.
+// itself, as the program opens them; what a row configures is read as the control reads it
+// (DeviceConfiguration).
+//
+// The cases, and what a row gives for them:
+// - a grab before open and after close is code 7, and the device kind then 0;
+// - the image has the configured geometry, and holds a frame only once one was grabbed;
+// - close, then open again, gives fresh frames;
+// - in normal mode a grab returns the first frame that completes after the call, never one
+//   that was already complete (`paced`);
+// - every grab returns within TimeoutMs (and a margin for loaded machines), and one that gets
+//   no frame in that time gives code 8 (`timingOut`);
+// - the device kind says whether the device has trigger modes; without them modes 1 and 2 are
+//   code 10;
+// - a failed open gives a code and, where the back end knows more, a detail;
+// - a frame held (a snapshot of the image) never changes when the next one is grabbed.
 
 #include "imaging/core/QonImage.h"
 #include "imaging/backends/BuiltInBackends.h"
 #include "imaging/controls/ErrorCodes.h"
+#include "imaging/capture/DeviceConfig.h"
 #include "imaging/capture/QonVideo_Tesk.h"
 #include "support/TempConfig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qon::test {
 
-// One back end and a device of it: a configuration that opens, one that fails, and what the
-// device kind must be once it is open.
+// One back end and a device of it.
 struct ContractRow {
-    std::string name;        // the row's name in the test's name: letters and digits only
-    std::string config;      // a whole configuration file that opens the device
-    std::string failing;     // one that fails to open
-    bool failureHasDetail;   // whether the back end says more than the code about that failure
-    std::int32_t kind;       // GetDeviceKind once open
+    // (Every field has an initializer, so a row names only the fields it gives.)
+    std::string name{};              // the row's name in the test's name: letters and digits only
+    std::string config{};            // a whole configuration file that opens the device
+    std::string failing{};           // one that fails to open
+    bool failureHasDetail = false;   // whether the back end says more than the code about that failure
+    std::int32_t kind = DeviceKind::None; // GetDeviceKind once open
+
+    // The device in normal mode with a frame completing every `pacedFrameMs` on the device's own
+    // clock, slow enough to time a grab against (400 ms). Empty when the device completes no
+    // frame of its own accord; `notPaced` then says why, and what checks the row instead.
+    std::string paced{};
+    int pacedFrameMs = 0;
+    std::string notPaced{};
+
+    // The device in `timingOutMode` giving no frame within its TimeoutMs. Empty when the row
+    // cannot make one; `noTimeout` then says why.
+    std::string timingOut{};
+    TriggerMode timingOutMode = TriggerMode::Normal;
+    // Whether the first of the case's grabs may still get a frame: one that a source that is not
+    // live has already made, which it gives at once. The other grabs must time out.
+    bool timingOutMayGiveOneFrame = false;
+    std::string noTimeout{};
+
+    // What the device needs while a case runs (a fake camera's own process, say): made before
+    // the case, released after the capture control has closed. It returns nullptr, having said
+    // why with ADD_FAILURE, when that cannot be had. Empty: nothing.
+    std::function<std::shared_ptr<void>()> device{};
 };
 
 inline std::string contractRowName(const ::testing::TestParamInfo<ContractRow>& info)
@@ -35,8 +76,33 @@ inline std::string contractRowName(const ::testing::TestParamInfo<ContractRow>& 
     return info.param.name;
 }
 
+// For gtest's messages: the row's name, not the bytes of its fields.
+inline void PrintTo(const ContractRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class BackendContract : public ::testing::TestWithParam<ContractRow> {
 protected:
+    using Clock = std::chrono::steady_clock;
+    // Past TimeoutMs, before a grab counts as hanging: generous, for loaded CI machines. This is
+    // a check that grabs give up, not a measurement.
+    static constexpr double marginMs = 1500;
+
+    static double millisecondsSince(Clock::time_point start) { return milliseconds(Clock::now() - start); }
+    static double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+    void SetUp() override
+    {
+        if (GetParam().device) {
+            deviceHeld = GetParam().device();
+            ASSERT_TRUE(deviceHeld) << GetParam().name << ": the device the row needs is not there";
+        }
+    }
+    // Before the device the row needs goes: a camera that stops answering while it is being
+    // released would take the library's retries.
+    void TearDown() override { video.Close(); }
+
     std::int32_t code()
     {
         std::int32_t c = -1;
@@ -56,14 +122,27 @@ protected:
         return code();
     }
     std::int32_t grab() { return grab(image); }
+    std::int32_t setTriggerMode(TriggerMode mode)
+    {
+        video.SetTriggerMode(static_cast<std::int32_t>(mode));
+        return code();
+    }
     std::int32_t kind()
     {
         std::int32_t k = -1;
         video.GetDeviceKind(k);
         return k;
     }
+    // The [Device] section of one of the row's configurations, as Open reads it.
+    static DeviceConfig configured(const std::string& text)
+    {
+        DeviceConfiguration read;
+        EXPECT_EQ(DeviceConfiguration::fromText(text, read), ErrorCode::None) << "not a configuration:\n" << text;
+        return read.device;
+    }
     static std::vector<std::uint8_t> pixels(const QonImage& i) { return {i.data(), i.data() + i.sizeBytes()}; }
 
+    std::shared_ptr<void> deviceHeld; // outlives the control, which closes first
     TempConfigDir dir;
     QonVideo_Tesk video{builtInBackends()};
     QonImage image;
@@ -81,20 +160,22 @@ TEST_P(BackendContract, GrabBeforeOpenAndAfterCloseIsCode7)
 
 TEST_P(BackendContract, TheImageHasTheConfiguredGeometryAndHoldsAFrameOnlyOnceGrabbed)
 {
+    const DeviceConfig device = configured(GetParam().config);
     ASSERT_EQ(open(), 0);
     video.PrepareImage(image);
-    EXPECT_FALSE(image.holdsFrame());
+    ASSERT_EQ(code(), 0);
+    EXPECT_TRUE(image.hasGeometry(device.pixelFormat, device.width, device.height));
+    EXPECT_FALSE(image.holdsFrame()) << "a prepared image is no frame";
     ASSERT_EQ(grab(), 0);
+    EXPECT_TRUE(image.hasGeometry(device.pixelFormat, device.width, device.height));
     EXPECT_TRUE(image.holdsFrame());
-    EXPECT_GT(image.ImageWidth(), 0);
-    EXPECT_GT(image.ImageHeight(), 0);
-    // A second grab into an image of another size refits it to the device's.
+    // An image of another format and size is refitted to the device's at the grab.
     QonImage other;
-    other.allocate(PixelFormat::Mono8, 3, 3);
+    other.allocate(device.pixelFormat == PixelFormat::Mono8 ? PixelFormat::RGB8 : PixelFormat::Mono8, 3, 3);
+    EXPECT_FALSE(other.holdsFrame());
     ASSERT_EQ(grab(other), 0);
-    EXPECT_EQ(other.ImageWidth(), image.ImageWidth());
-    EXPECT_EQ(other.ImageHeight(), image.ImageHeight());
-    EXPECT_EQ(other.pixelFormat(), image.pixelFormat());
+    EXPECT_TRUE(other.hasGeometry(device.pixelFormat, device.width, device.height));
+    EXPECT_TRUE(other.holdsFrame());
 }
 
 TEST_P(BackendContract, CloseThenReopenGivesFreshFrames)
@@ -104,6 +185,7 @@ TEST_P(BackendContract, CloseThenReopenGivesFreshFrames)
     const std::uint64_t before = image.serial();
     video.Close();
     ASSERT_EQ(open(), 0);
+    EXPECT_EQ(kind(), GetParam().kind);
     for (int i = 0; i < 3; ++i) {
         const std::uint64_t serial = image.serial();
         ASSERT_EQ(grab(), 0) << i;
@@ -112,29 +194,113 @@ TEST_P(BackendContract, CloseThenReopenGivesFreshFrames)
     EXPECT_GT(image.serial(), before);
 }
 
-TEST_P(BackendContract, AGrabReturnsWithinTheTimeout)
+// A stale frame, one already complete when the grab began, comes at once; the first frame that
+// completes after the call comes when the frame under way completes. So the grab is timed
+// against the device's own frame clock, which back-to-back grabs show: each returns as a frame
+// completes. After a pause of several frame times, in which every queue of the device and of the
+// back end fills with complete frames, the grab is called half way through a frame.
+TEST_P(BackendContract, NormalModeReturnsTheFirstFrameThatCompletesAfterTheCallNeverAQueuedOne)
 {
-    ASSERT_EQ(open(), 0);
-    // Every row's TimeoutMs is at most 2 s; generous, this only catches a grab that hangs.
-    for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::int32_t c = grab();
-        EXPECT_TRUE(c == 0 || c == toInt(ErrorCode::Timeout)) << c;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << i;
+    const ContractRow& row = GetParam();
+    if (row.paced.empty())
+        GTEST_SKIP() << row.notPaced;
+    const std::chrono::milliseconds frame(row.pacedFrameMs);
+    const double frameMs = row.pacedFrameMs;
+    ASSERT_EQ(open(row.paced), 0);
+    ASSERT_EQ(setTriggerMode(TriggerMode::Normal), 0);
+    ASSERT_EQ(grab(), 0);
+    bool timed = false;
+    for (int attempt = 0; attempt < 3 && !timed; ++attempt) {
+        ASSERT_EQ(grab(), 0);
+        const Clock::time_point first = Clock::now();
+        ASSERT_EQ(grab(), 0);
+        const Clock::time_point second = Clock::now();
+        // Right after a grab the next frame is a whole frame time away (a quarter of one spared
+        // for a late return).
+        EXPECT_GE(milliseconds(second - first), frameMs * 3 / 4)
+            << "right after a grab, a frame already complete was returned";
+        // A return is late, never early: the earlier of the two is nearer the frame clock.
+        const Clock::time_point completed = std::min(second, first + frame);
+
+        std::this_thread::sleep_until(completed + frame * 9 / 2);
+        const Clock::time_point called = Clock::now();
+        const double underWay = milliseconds(completed + 5 * frame - called); // until the frame under way completes
+        ASSERT_EQ(grab(), 0);
+        const double waited = millisecondsSince(called);
+        if (underWay < frameMs / 4)
+            continue; // the pause overran to near a frame's end, where the two cannot be told apart
+        timed = true;
+        EXPECT_GE(waited, underWay / 2) << "after a pause, a frame already complete at the call was returned";
+        EXPECT_LT(waited, underWay + frameMs / 2) << "the frame under way at the call was passed over";
     }
+    EXPECT_TRUE(timed) << "every pause overran by more than a quarter frame time; the machine is too loaded to tell";
+}
+
+// With frames to be had: whatever the grab gives, it gives it in time.
+TEST_P(BackendContract, EveryGrabReturnsWithinTimeoutMs)
+{
+    const double timeoutMs = configured(GetParam().config).timeoutMs;
+    ASSERT_EQ(open(), 0);
+    for (int i = 0; i < 5; ++i) {
+        const Clock::time_point start = Clock::now();
+        const std::int32_t c = grab();
+        EXPECT_TRUE(c == 0 || c == toInt(ErrorCode::Timeout)) << i << ": " << c;
+        EXPECT_LE(millisecondsSince(start), timeoutMs + marginMs) << i;
+    }
+}
+
+// Without a frame in time: code 8, after TimeoutMs and not much later.
+TEST_P(BackendContract, AGrabWithoutAFrameInTimeoutMsGivesCode8)
+{
+    const ContractRow& row = GetParam();
+    if (row.timingOut.empty())
+        GTEST_SKIP() << row.noTimeout;
+    const double timeoutMs = configured(row.timingOut).timeoutMs;
+    ASSERT_EQ(open(row.timingOut), 0);
+    ASSERT_EQ(setTriggerMode(row.timingOutMode), 0);
+    // A frame already under way when the mode changed may still arrive; let it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 3; ++i) {
+        const Clock::time_point start = Clock::now();
+        const std::int32_t c = grab();
+        const double waited = millisecondsSince(start);
+        EXPECT_LE(waited, timeoutMs + marginMs) << i << ": the grab did not give up";
+        if (i == 0 && c == 0 && row.timingOutMayGiveOneFrame)
+            continue;
+        EXPECT_EQ(c, toInt(ErrorCode::Timeout)) << i;
+        EXPECT_GE(waited, timeoutMs) << i << ": the grab gave up before TimeoutMs";
+    }
+    // The device still closes, and opens and gives frames again.
+    video.Close();
+    ASSERT_EQ(open(), 0);
+    EXPECT_EQ(grab(), 0);
 }
 
 TEST_P(BackendContract, TheDeviceKindSaysWhetherItHasTriggerModes)
 {
+    const ContractRow& row = GetParam();
     ASSERT_EQ(open(), 0);
-    EXPECT_EQ(kind(), GetParam().kind);
-    for (const TriggerMode mode : {TriggerMode::Internal, TriggerMode::External, TriggerMode::Normal}) {
-        video.SetTriggerMode(static_cast<std::int32_t>(mode));
-        if (mode != TriggerMode::Normal && GetParam().kind == DeviceKind::NoTriggerModes) {
-            EXPECT_EQ(grab(), toInt(ErrorCode::TriggerNotSupported)) << static_cast<int>(mode);
+    EXPECT_EQ(kind(), row.kind);
+    const std::int32_t refused = toInt(ErrorCode::TriggerNotSupported);
+    if (row.kind == DeviceKind::NoTriggerModes) {
+        for (const TriggerMode mode : {TriggerMode::Internal, TriggerMode::External}) {
+            EXPECT_EQ(setTriggerMode(mode), refused) << static_cast<int>(mode);
+            EXPECT_EQ(grab(), refused) << static_cast<int>(mode);
+        }
+    } else {
+        EXPECT_EQ(setTriggerMode(TriggerMode::External), 0);
+        // A camera without a software trigger refuses internal trigger (README); one that takes
+        // it gives a frame at each grab, which triggers it.
+        const std::int32_t internal = setTriggerMode(TriggerMode::Internal);
+        if (internal == 0) {
+            EXPECT_EQ(grab(), 0);
+        } else {
+            EXPECT_EQ(internal, refused);
         }
     }
-    // Back in normal mode, frames come again.
+    EXPECT_EQ(kind(), row.kind);
+    // Normal mode every device has; frames come again.
+    EXPECT_EQ(setTriggerMode(TriggerMode::Normal), 0);
     EXPECT_EQ(grab(), 0);
 }
 
@@ -146,6 +312,7 @@ TEST_P(BackendContract, AFailedOpenGivesACodeAndWhatTheBackEndKnows)
     if (GetParam().failureHasDetail) {
         EXPECT_FALSE(detail.empty());
     }
+    EXPECT_EQ(kind(), DeviceKind::None);
     EXPECT_EQ(grab(), toInt(ErrorCode::NotOpen));
     // And the device opens after it.
     EXPECT_EQ(open(), 0);
@@ -161,6 +328,7 @@ TEST_P(BackendContract, AHeldFrameNeverChangesWhenTheNextIsGrabbed)
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(grab(), 0) << i;
     EXPECT_EQ(pixels(held), heldPixels);
+    EXPECT_TRUE(held.holdsFrame());
 }
 
 } // namespace qon::test

@@ -3,10 +3,8 @@
 // Qt-free on purpose: back-end tests include their camera library's GLib headers.
 
 #include "imaging/core/QonImage.h"
-#include "imaging/capture/ConfigReader.h"
 #include "imaging/capture/DeviceConfig.h"
 #include "imaging/capture/DeviceWorker.h"
-#include "imaging/capture/IniFile.h"
 
 #include <memory>
 #include <string>
@@ -22,17 +20,16 @@ struct BackendSession {
     DeviceConfig device;
     QonImage image;
 
+    // The configuration is read as the capture control reads its file at Open; the image is
+    // then given the configured geometry, as the control's PrepareImage gives it.
     ErrorCode open(const std::string& iniText)
     {
-        IniFile ini;
-        if (const ErrorCode parsed = IniFile::parse(iniText, ini); parsed != ErrorCode::None)
-            return parsed;
-        ConfigReader reader(ini);
-        device = DeviceConfig::read(reader);
-        if (reader.error() != ErrorCode::None)
-            return reader.error();
+        DeviceConfiguration config;
+        if (const ErrorCode read = DeviceConfiguration::fromText(iniText, config); read != ErrorCode::None)
+            return read;
+        device = config.device;
         image.allocate(device.pixelFormat, device.width, device.height);
-        return camera.open(device, ini);
+        return camera.open(device, config.ini);
     }
     ErrorCode grab() { return camera.grab(image); }
 };

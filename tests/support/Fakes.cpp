@@ -216,6 +216,11 @@ void FakeSaveDialog::setStrDefaultExtension(const QString& strExt)
     failIf("strDefaultExtension");
 }
 
+void FakeSaveDialog::setStrStartFolder(const QString& folder)
+{
+    log_.add("saveDialog.strStartFolder(" + toStd(folder) + ")");
+}
+
 void FakeSaveDialog::Show()
 {
     log_.add("saveDialog.Show");

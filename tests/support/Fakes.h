@@ -153,6 +153,7 @@ public:
     QString path;
     void setStrPattern(const QString& strPat) override;
     void setStrDefaultExtension(const QString& strExt) override;
+    void setStrStartFolder(const QString& folder) override;
     void Show() override;
     QString strFilePath() const override { return path; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/capture/DeviceConfig.h"
+#include "imaging/controls/CameraSettings.h"
 #include "imaging/controls/ErrorCodes.h"
 #include "imaging/capture/IniFile.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qon {
 
@@ -30,6 +32,18 @@ public:
     virtual ErrorCode setTriggerMode(TriggerMode mode) = 0;
     // `image` already has the configured format and size.
     virtual ErrorCode grab(QonImage& image) = 0;
+
+    // The settings the device offers now, with their read-back values, in the order of
+    // SettingId; none by default (a back end without camera controls). Also called while the
+    // device streams, between grabs, and bounded by the device's timeout like a grab.
+    virtual std::vector<CameraSetting> settings() { return {}; }
+    // Sets one of those settings and reads it back. Out of range or not taken as asked:
+    // FeatureRefused with the read-back and a short reason; one the device does not list now:
+    // FeatureRefused; a device that stops answering: the codes a grab would give.
+    virtual SettingOutcome set(SettingId id, double value);
+    // The configuration key that a setting is written to in the back end's own section, or
+    // nullptr for one that has no key there.
+    static const char* configurationKey(SettingId id);
 };
 
 // Creates the back end that a configuration's Backend key names (ASCII case ignored), or

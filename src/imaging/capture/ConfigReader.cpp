@@ -1,5 +1,7 @@
 #include "imaging/capture/ConfigReader.h"
 
+#include "imaging/core/AsciiCase.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -88,6 +90,20 @@ std::string ConfigReader::text(std::string_view section, std::string_view key, s
         return *fallback;
     fail(ErrorCode::InvalidValue);
     return {};
+}
+
+std::size_t ConfigReader::entry(std::string_view section, std::string_view key, std::span<const char* const> names,
+                               std::size_t fallback)
+{
+    const auto raw = ini_.value(section, key);
+    if (!raw || raw->empty())
+        return fallback;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (equalsIgnoringAsciiCase(*raw, names[i]))
+            return i;
+    }
+    fail(ErrorCode::InvalidValue);
+    return fallback;
 }
 
 } // namespace qon

@@ -3,8 +3,10 @@
 #include "imaging/controls/ErrorCodes.h"
 #include "imaging/capture/IniFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,11 @@ public:
     // Text; a missing or empty key gives `fallback`, or an error when there is none.
     std::string text(std::string_view section, std::string_view key,
                      std::optional<std::string> fallback = std::nullopt);
+
+    // The index of the entry of `names` that the key gives (ASCII case ignored); a missing or
+    // empty key gives `fallback`; anything else is an error.
+    std::size_t entry(std::string_view section, std::string_view key, std::span<const char* const> names,
+                      std::size_t fallback);
 
     ErrorCode error() const { return error_; }
     void fail(ErrorCode code)

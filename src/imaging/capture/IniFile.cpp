@@ -104,10 +104,12 @@ private:
 ErrorCode IniFile::parse(std::string_view text, IniFile& out)
 {
     out.sections_.clear();
+    out.text_.clear();
     if (text.size() > maxFileBytes || text.find('\0') != std::string_view::npos)
         return ErrorCode::ConfigSyntax;
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
+    out.text_ = std::string(text);
 
     std::map<std::string, std::string>* section = nullptr;
     while (!text.empty()) {

@@ -24,8 +24,11 @@ public:
     static ErrorCode load(const std::string& path, IniFile& out);
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    // The text the file was parsed from (without a byte-order mark).
+    const std::string& text() const { return text_; }
 
 private:
+    std::string text_;
     std::map<std::string, std::map<std::string, std::string>> sections_;
 };
 

@@ -1,5 +1,7 @@
 #include "imaging/capture/QonVideo_Tesk.h"
 
+#include "imaging/capture/SettingsConfiguration.h"
+#include "imaging/capture/ViewBalanceSettings.h"
 #include "imaging/core/QonImage.h"
 
 #include <new>
@@ -28,23 +30,27 @@ void QonVideo_Tesk::Open()
 
 ErrorCode QonVideo_Tesk::openDevice()
 {
-    IniFile ini;
-    if (const ErrorCode loaded = IniFile::load(confFilePath_, ini); loaded != ErrorCode::None)
-        return loaded;
-    ConfigReader reader(ini);
-    const DeviceConfig device = DeviceConfig::read(reader);
+    DeviceConfiguration config;
+    if (const ErrorCode read = DeviceConfiguration::fromFile(confFilePath_, config); read != ErrorCode::None)
+        return read;
+
+    ConfigReader reader(config.ini);
+    const ViewBalance balance = view_balance::read(reader);
     if (reader.error() != ErrorCode::None)
         return reader.error();
 
-    std::unique_ptr<CaptureBackend> backend = factory_(device.backend);
+    std::unique_ptr<CaptureBackend> backend = factory_(config.device.backend);
     if (!backend)
         return ErrorCode::UnknownBackend;
-    if (const ErrorCode opened = backend->open(device, ini); opened != ErrorCode::None) {
+    if (const ErrorCode opened = backend->open(config.device, config.ini); opened != ErrorCode::None) {
         lastDetail_ = backend->errorDetail();
         return opened;
     }
     backend_ = std::move(backend);
-    device_ = device;
+    device_ = config.device;
+    balanceOffered_ = view_balance::offered(device_.pixelFormat, backend_->settings());
+    viewBalance_ = balanceOffered_ ? balance : ViewBalance{};
+    ini_ = std::move(config.ini);
     return ErrorCode::None;
 }
 
@@ -134,6 +140,48 @@ void QonVideo_Tesk::Grab(QonImage& image)
         // No buffer for the new frame while a viewer still holds the last one; the image keeps it.
         lastError_ = ErrorCode::OutOfMemory;
     }
+    ApplyViewBalance(image);
+}
+
+std::vector<CameraSetting> QonVideo_Tesk::GetCameraSettings()
+{
+    if (!backend_)
+        return {};
+    std::vector<CameraSetting> settings = backend_->settings();
+    if (balanceOffered_) {
+        const std::vector<CameraSetting> balance = view_balance::settings(viewBalance_);
+        settings.insert(settings.end(), balance.begin(), balance.end());
+    }
+    return settings;
+}
+
+SettingOutcome QonVideo_Tesk::SetCameraSetting(SettingId id, double value)
+{
+    if (!backend_)
+        return {ErrorCode::NotOpen, 0.0, {}};
+    if (view_balance::isViewBalance(id)) {
+        if (!balanceOffered_)
+            return {ErrorCode::FeatureRefused, 1.0, "the frames are not in colour, or the camera balances them"};
+        return view_balance::set(viewBalance_, id, value);
+    }
+    return backend_->set(id, value);
+}
+
+std::string QonVideo_Tesk::GetSettingsConfiguration()
+{
+    if (!backend_)
+        return {};
+    std::vector<IniChange> changes = settingChanges(device_.backend, backend_->settings());
+    if (balanceOffered_) {
+        const std::vector<IniChange> balance = view_balance::changes(viewBalance_);
+        changes.insert(changes.end(), balance.begin(), balance.end());
+    }
+    return withChanges(ini_.text(), changes);
+}
+
+void QonVideo_Tesk::ApplyViewBalance(QonImage& image)
+{
+    image.setViewBalance(balanceOffered_ ? viewBalance_ : ViewBalance{});
 }
 
 } // namespace qon

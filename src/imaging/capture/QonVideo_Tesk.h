@@ -1,6 +1,8 @@
 #pragma once
 
+#include "imaging/controls/CameraSettings.h"
 #include "imaging/controls/IQonVideo_Tesk.h"
+#include "imaging/core/ViewBalance.h"
 #include "imaging/capture/CaptureBackend.h"
 
 #include <memory>
@@ -11,7 +13,9 @@ namespace qon {
 // The capture control: reads the configuration file at Open, creates the back end that its
 // [Device] Backend key names, and keeps the code of the last Open or Grab for GetErrorCode.
 // While the device refuses the trigger mode last chosen, every Grab reports that refusal.
-class QonVideo_Tesk final : public IQonVideo_Tesk {
+// Its settings side lists the back end's settings and, for colour frames, the program's own
+// white balance of what is shown, which every grabbed frame carries.
+class QonVideo_Tesk final : public IQonVideo_Tesk, public IQonCameraSettings {
 public:
     // `factory` makes the back end that a configuration names (builtInBackends() in the program).
     explicit QonVideo_Tesk(BackendFactory factory);
@@ -27,6 +31,11 @@ public:
     void PrepareImage(QonImage& image) override;
     void Grab(QonImage& image) override;
 
+    std::vector<CameraSetting> GetCameraSettings() override;
+    SettingOutcome SetCameraSetting(SettingId id, double value) override;
+    std::string GetSettingsConfiguration() override;
+    void ApplyViewBalance(QonImage& image) override;
+
 private:
     ErrorCode openDevice();
     ErrorCode fitImage(QonImage& image) const;
@@ -39,6 +48,10 @@ private:
     std::string lastDetail_;
     // The code of the last SetTriggerMode when the device refused the mode; None otherwise.
     ErrorCode modeRefusal_ = ErrorCode::None;
+    // The configuration as opened, for writing the settings back into it.
+    IniFile ini_;
+    ViewBalance viewBalance_;
+    bool balanceOffered_ = false;
 };
 
 } // namespace qon

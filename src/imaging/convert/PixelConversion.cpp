@@ -6,6 +6,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <numeric>
 
 namespace qon {
@@ -131,9 +133,38 @@ PixelPlane planeOver(const std::uint8_t* data, std::size_t stride, int channels,
     return plane;
 }
 
+// A mosaic's region with the view balance applied to its samples before reconstruction, at 16
+// bits, so that a gain does not magnify the steps of 8-bit samples.
+PixelPlane balancedDemosaicRegion(const QonImage& image, const PixelFormatFacts& f, const Region& r,
+                                  std::vector<std::uint8_t>& storage)
+{
+    const Region w = mosaicWindow(image, r);
+    const ViewBalance& b = image.viewBalance();
+    const double gains[3] = {b.red, b.green, b.blue};
+    const int top = (1 << f.bits) - 1;
+    const double scale = 65535.0 / top;
+    cv::Mat wide(w.height(), w.width(), CV_16UC1);
+    for (int y = w.y0; y < w.y1; ++y) {
+        auto* out = wide.ptr<std::uint16_t>(y - w.y0);
+        for (int x = w.x0; x < w.x1; ++x) {
+            const int v = f.sampleBytes == 1 ? sampleRow<std::uint8_t>(image, y)[x] : sampleRow<std::uint16_t>(image, y)[x];
+            const double gained = std::min(v, top) * scale * gains[mosaicChannelAt(f.mosaic, x, y)];
+            out[x - w.x0] = static_cast<std::uint16_t>(std::min(65535.0, std::round(gained)));
+        }
+    }
+    cv::Mat rgbWide;
+    demosaic(wide, mosaicFrom(f.mosaic, w.x0, w.y0), rgbWide);
+    storage.resize(static_cast<std::size_t>(w.width()) * static_cast<std::size_t>(w.height()) * 3);
+    cv::Mat rgb(w.height(), w.width(), CV_8UC3, storage.data());
+    rgbWide.convertTo(rgb, CV_8UC3, 255.0 / 65535.0);
+    return planeOver(rgb.ptr<std::uint8_t>(r.y0 - w.y0) + 3 * (r.x0 - w.x0), rgb.step, 3, r, image);
+}
+
 PixelPlane demosaicRegion(const QonImage& image, const PixelFormatFacts& f, const Region& r,
                           std::vector<std::uint8_t>& storage)
 {
+    if (!image.viewBalance().isNeutral())
+        return balancedDemosaicRegion(image, f, r, storage);
     const Region w = mosaicWindow(image, r);
     const std::size_t pixels = static_cast<std::size_t>(w.width()) * static_cast<std::size_t>(w.height());
     // The window's R, G, B, then for 16-bit samples its mosaic in 8 bits.
@@ -231,9 +262,40 @@ void assignSamples(std::vector<std::uint16_t>& out, int sampleBytes, const std::
         assignSamples<std::uint16_t>(out, row, from, count);
 }
 
-} // namespace
+// R, G, B of an 8-bit plane scaled by the image's view balance, clipped at 255: in place when the
+// plane is the conversion's own, else copied into `storage` (the image's pixels stay as they are).
+PixelPlane balanced(const PixelPlane& plane, const ViewBalance& balance, std::vector<std::uint8_t>& storage)
+{
+    if (plane.channels != 3 || balance.isNeutral())
+        return plane;
+    std::array<std::array<std::uint8_t, 256>, 3> scale{};
+    const double gains[3] = {balance.red, balance.green, balance.blue};
+    for (int c = 0; c < 3; ++c) {
+        for (int v = 0; v < 256; ++v)
+            scale[c][v] = static_cast<std::uint8_t>(std::clamp(std::lround(v * gains[c]), 0L, 255L));
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(plane.width) * 3;
+    const bool own = !storage.empty() && plane.data >= storage.data() && plane.data < storage.data() + storage.size();
+    PixelPlane out = plane;
+    if (!own) {
+        storage.resize(rowBytes * static_cast<std::size_t>(plane.height));
+        out.data = storage.data();
+        out.stride = rowBytes;
+    }
+    for (int y = 0; y < plane.height; ++y) {
+        const std::uint8_t* __restrict in = plane.data + plane.stride * static_cast<std::size_t>(y);
+        auto* o = const_cast<std::uint8_t*>(out.data) + out.stride * static_cast<std::size_t>(y);
+        for (std::size_t i = 0; i < rowBytes; i += 3) {
+            o[i] = scale[0][in[i]];
+            o[i + 1] = scale[1][in[i + 1]];
+            o[i + 2] = scale[2][in[i + 2]];
+        }
+    }
+    return out;
+}
 
-PixelPlane eightBit(const QonImage& image, int x0, int y0, int x1, int y1, std::vector<std::uint8_t>& storage)
+// A mosaic comes balanced already (demosaicRegion); grey has no balance.
+PixelPlane eightBitOf(const QonImage& image, int x0, int y0, int x1, int y1, std::vector<std::uint8_t>& storage)
 {
     const Region r{x0, y0, x1, y1};
     const PixelFormatFacts& f = facts(image.pixelFormat());
@@ -252,7 +314,7 @@ PixelPlane eightBit(const QonImage& image, int x0, int y0, int x1, int y1, std::
     outsideEnumeration();
 }
 
-PixelPlane bayerCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1, std::vector<std::uint8_t>& storage)
+PixelPlane unbalancedCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1, std::vector<std::uint8_t>& storage)
 {
     const Region cells{cx0, cy0, cx1, cy1};
     const PixelFormatFacts& f = facts(image.pixelFormat());
@@ -272,6 +334,30 @@ PixelPlane bayerCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1,
     plane.fullWidth = (image.ImageWidth() + 1) / 2;
     plane.fullHeight = (image.ImageHeight() + 1) / 2;
     return plane;
+}
+
+} // namespace
+
+PixelPlane eightBit(const QonImage& image, int x0, int y0, int x1, int y1, std::vector<std::uint8_t>& storage)
+{
+    const PixelPlane plane = eightBitOf(image, x0, y0, x1, y1, storage);
+    return facts(image.pixelFormat()).layout == ColourLayout::Rgb ? balanced(plane, image.viewBalance(), storage) : plane;
+}
+
+PixelPlane bayerCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1, std::vector<std::uint8_t>& storage)
+{
+    return balanced(unbalancedCells(image, cx0, cy0, cx1, cy1, storage), image.viewBalance(), storage);
+}
+
+void balance(FullDepthRow& row, const ViewBalance& gains)
+{
+    if (row.channels != 3 || gains.isNeutral())
+        return;
+    const double scale[3] = {gains.red, gains.green, gains.blue};
+    for (std::size_t i = 0; i < row.samples.size(); ++i) {
+        const long v = std::lround(std::min<int>(row.samples[i], row.maxValue) * scale[i % 3]);
+        row.samples[i] = static_cast<std::uint16_t>(std::clamp<long>(v, 0, row.maxValue));
+    }
 }
 
 int averagingLevel(PixelFormat format)

@@ -2,6 +2,7 @@
 
 #include "imaging/core/PixelFormat.h"
 #include "imaging/core/PixelPlane.h"
+#include "imaging/core/ViewBalance.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,13 +19,13 @@ class QonImage;
 // above the format's range (a camera's stray high bits) as the brightest value, never wrapped.
 
 // The pixels [x0, x1) x [y0, y1) of `image` in 8 bits: mono by its significant bits
-// (value >> (bits - 8)), colour as R, G, B. Mono8 and RGB8 come without a copy; other formats
+// (value >> (bits - 8)), colour as R, G, B, balanced by the image's view balance. Mono8 and RGB8 come without a copy; other formats
 // are converted into `storage`, which the plane points into. Rows are `stride` apart: a
 // mosaic's region lies in the wider window it was reconstructed from.
 PixelPlane eightBit(const QonImage& image, int x0, int y0, int x1, int y1, std::vector<std::uint8_t>& storage);
 
 // Each 2 x 2 cell of a Bayer frame as one R, G, B pixel of 8 bits, the green the mean of the
-// cell's two: the cells [cx0, cx1) x [cy0, cy1) of the (width + 1) / 2 x (height + 1) / 2 cell
+// cell's two, balanced by the image's view balance: the cells [cx0, cx1) x [cy0, cy1) of the (width + 1) / 2 x (height + 1) / 2 cell
 // plane. A cell cut by the frame's edge takes its missing sites from the cell before it.
 PixelPlane bayerCells(const QonImage& image, int cx0, int cy0, int cx1, int cy1, std::vector<std::uint8_t>& storage);
 
@@ -44,6 +45,9 @@ struct FullDepthRow {
     int maxValue = 255;
 };
 FullDepthRow fullDepthRow(const QonImage& image, int y, int x0, int x1);
+// A colour row's samples scaled by the view balance, clipped at maxValue: what the profile of
+// what is shown draws (files keep the samples as they are).
+void balance(FullDepthRow& row, const ViewBalance& gains);
 
 // The whole frame at full depth for a 16-bit file, for the formats whose file depth is 16 bits
 // (empty for others): grey, or R, G, B for a mosaic, each sample shifted to the full 16-bit

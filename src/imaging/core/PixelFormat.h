@@ -1,8 +1,9 @@
 #pragma once
 
+#include "imaging/core/OutsideEnumeration.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -60,13 +61,6 @@ enum class Packing {
     GvspPacked12, // GigE Vision Mono12Packed: two samples in three bytes, high bits whole
 };
 
-// After a switch that names every kind of an enumeration of this table, where a value outside
-// it would be a fault: the build stops at a switch that misses a kind (-Werror=switch), so none
-// of them needs a fallback.
-[[noreturn]] inline void outsideEnumeration()
-{
-    std::abort();
-}
 
 struct PixelFormatFacts {
     PixelFormat format;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/core/PixelFormat.h"
+#include "imaging/core/ViewBalance.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,11 @@ public:
     // must not be taken for one (a saved file of it would look like a capture).
     bool holdsFrame() const { return holdsFrame_; }
 
+    // How a colour frame is balanced when it is shown or written at 8 bits; it stays with the
+    // image through new frames and new geometry, and goes with its snapshots.
+    const ViewBalance& viewBalance() const { return viewBalance_; }
+    void setViewBalance(const ViewBalance& balance) { viewBalance_ = balance; }
+
 private:
     PixelFormat format_ = PixelFormat::Mono8;
     std::int32_t width_ = 0;
@@ -86,6 +92,7 @@ private:
     PixelBuffer spare_;
     std::uint64_t serial_ = 0;
     bool holdsFrame_ = false;
+    ViewBalance viewBalance_;
 };
 
 } // namespace qon

@@ -100,7 +100,8 @@ void draw(QImage& view, const QonImage& image, const ViewMapping& mapping)
         first = std::min(first, span.first);
         last = std::max(last, span.last);
     }
-    const FullDepthRow samples = fullDepthRow(image, row, first, last);
+    FullDepthRow samples = fullDepthRow(image, row, first, last);
+    balance(samples, image.viewBalance());
     const int channels = samples.channels;
     for (int c = 0; c < channels; ++c) {
         const QRgb colour = channels == 1 ? monoTraceColour : channelColour(c);

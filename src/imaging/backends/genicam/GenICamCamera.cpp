@@ -2,10 +2,10 @@
 
 #include "imaging/core/QonImage.h"
 #include "imaging/backends/genicam/ArvErrors.h"
-#include "imaging/backends/genicam/DecimalSettings.h"
 #include "imaging/capture/DeviceWorker.h"
 #include "imaging/capture/FrameCopy.h"
 #include "imaging/backends/genicam/GenICamConfig.h"
+#include "imaging/backends/genicam/GenICamSettings.h"
 #include "imaging/backends/genicam/GenICamTeardown.h"
 #include "imaging/backends/genicam/StreamBuffers.h"
 
@@ -164,13 +164,9 @@ ErrorCode setString(ArvCamera* camera, const char* feature, const char* value)
 ErrorCode applyTriggerMode(ArvCamera* camera, const GenICamConfig& config, TriggerFeatures triggers,
                            TriggerMode target, std::string* detail = nullptr)
 {
-    if (target == TriggerMode::Normal && config.frameRate) {
-        // The library's frame-rate call turns the frame trigger off as a side effect, so it
-        // comes before any trigger setting.
-        if (const ErrorCode code = applyDecimal(camera, DecimalSetting::FrameRate, *config.frameRate, detail);
-            code != ErrorCode::None)
+    if (target == TriggerMode::Normal)
+        if (const ErrorCode code = applyFrameRateKeys(camera, config, detail); code != ErrorCode::None)
             return code;
-    }
     if (!triggers.modes)
         return ErrorCode::None;
     if (triggers.selector)
@@ -214,6 +210,7 @@ struct GenICamCamera::Impl {
     ErrorCode configureTriggers();
     ErrorCode startStream();
     ErrorCode runJob(DeviceWorker::Job job, Clock::time_point deadline);
+    void keepLiveValue(SettingId id, double value);
     void drain();
     bool takeFrame(ArvBuffer* buffer, QonImage& image);
     ErrorCode waitForFrame(QonImage& image, std::optional<std::uint64_t> madeAfterNs, Clock::time_point deadline);
@@ -278,32 +275,8 @@ ErrorCode GenICamCamera::Impl::configure()
     if (const ErrorCode code = configurePixelFormat(); code != ErrorCode::None)
         return code;
 
-    if (config.exposureUs) {
-        if (!arv_camera_is_exposure_time_available(camera, nullptr)) {
-            detail = "The camera has no exposure time (ExposureUs).";
-            return ErrorCode::FeatureRefused;
-        }
-        if (arv_camera_is_exposure_auto_available(camera, nullptr))
-            arv_camera_set_exposure_time_auto(camera, ARV_AUTO_OFF, nullptr);
-        if (const ErrorCode code = applyDecimal(camera, DecimalSetting::ExposureUs, *config.exposureUs, &detail);
-            code != ErrorCode::None)
-            return code;
-    }
-    if (config.gain) {
-        if (!arv_camera_is_gain_available(camera, nullptr)) {
-            detail = "The camera has no gain (Gain).";
-            return ErrorCode::FeatureRefused;
-        }
-        if (arv_camera_is_gain_auto_available(camera, nullptr))
-            arv_camera_set_gain_auto(camera, ARV_AUTO_OFF, nullptr);
-        if (const ErrorCode code = applyDecimal(camera, DecimalSetting::Gain, *config.gain, &detail);
-            code != ErrorCode::None)
-            return code;
-    }
-    if (config.frameRate && !arv_camera_is_frame_rate_available(camera, nullptr)) {
-        detail = "The camera has no frame rate (FrameRate).";
-        return ErrorCode::FeatureRefused;
-    }
+    if (const ErrorCode code = applySettingKeys(camera, config, detail); code != ErrorCode::None)
+        return code;
     if (const ErrorCode code = configureTriggers(); code != ErrorCode::None)
         return code;
     return applyTriggerMode(camera, config, triggers, TriggerMode::Normal, &detail);
@@ -385,6 +358,22 @@ ErrorCode GenICamCamera::Impl::runJob(DeviceWorker::Job job, Clock::time_point d
     const ErrorCode code = jobs->run(std::move(job), deadline);
     jobTimedOut = code == ErrorCode::Timeout;
     return code;
+}
+
+// Normal mode sets the configured frame rate and its switch again, each time it is taken:
+// from a live change on, they are what the user set last.
+void GenICamCamera::Impl::keepLiveValue(SettingId id, double value)
+{
+    if (id == SettingId::FrameRate) {
+        // To a thousandth: a camera that keeps its rate as a period gives the same rate back
+        // only to about that.
+        config.frameRate = Decimal{value, 3};
+        // Setting the rate turned its switch on.
+        if (config.frameRateEnable)
+            config.frameRateEnable = 1;
+    } else if (id == SettingId::FrameRateEnable) {
+        config.frameRateEnable = static_cast<std::size_t>(value);
+    }
 }
 
 ErrorCode GenICamCamera::Impl::startStream()
@@ -616,6 +605,43 @@ ErrorCode GenICamCamera::grab(QonImage& image)
             return d.isLost() ? ErrorCode::DeviceLost : fired;
     }
     return d.waitForFrame(image, madeAfterNs, deadline);
+}
+
+std::vector<CameraSetting> GenICamCamera::settings()
+{
+    Impl& d = *impl_;
+    if (!d.camera || d.isLost())
+        return {};
+    const auto deadline = Clock::now() + std::chrono::milliseconds(d.device.timeoutMs);
+    // Filled by a job that may end after this returns, so shared with it.
+    auto read = std::make_shared<std::vector<CameraSetting>>();
+    if (d.runJob([camera = d.camera, read] { return readSettings(camera, *read); }, deadline) != ErrorCode::None)
+        return {};
+    return std::move(*read);
+}
+
+SettingOutcome GenICamCamera::set(SettingId id, double value)
+{
+    Impl& d = *impl_;
+    if (!d.camera)
+        return {ErrorCode::NotOpen, 0.0, {}};
+    if (d.isLost())
+        return {ErrorCode::DeviceLost, 0.0, {}};
+    const auto deadline = Clock::now() + std::chrono::milliseconds(d.device.timeoutMs);
+    auto outcome = std::make_shared<SettingOutcome>();
+    // A camera that did not answer ends the job with its code, as a grab's would; a refusal
+    // is the outcome's.
+    const ErrorCode ran = d.runJob(
+        [camera = d.camera, id, value, outcome] {
+            *outcome = writeSetting(camera, id, value);
+            return isDeviceFailure(outcome->code) ? outcome->code : ErrorCode::None;
+        },
+        deadline);
+    if (ran != ErrorCode::None)
+        return {d.isLost() ? ErrorCode::DeviceLost : ran, 0.0, {}};
+    if (outcome->code == ErrorCode::None)
+        d.keepLiveValue(id, outcome->value);
+    return *outcome;
 }
 
 } // namespace qon

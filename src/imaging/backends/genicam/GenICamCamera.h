@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qon {
 
@@ -25,6 +26,9 @@ public:
     std::int32_t deviceKind() const override;
     ErrorCode setTriggerMode(TriggerMode mode) override;
     ErrorCode grab(QonImage& image) override;
+    // Read and set on the camera's worker like its other calls, while it streams.
+    std::vector<CameraSetting> settings() override;
+    SettingOutcome set(SettingId id, double value) override;
 
 private:
     struct Impl;

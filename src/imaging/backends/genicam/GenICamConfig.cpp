@@ -1,5 +1,6 @@
 #include "imaging/backends/genicam/GenICamConfig.h"
 
+#include "imaging/backends/genicam/GenICamSettings.h"
 #include "imaging/capture/DeviceConfig.h"
 
 #include <charconv>
@@ -20,9 +21,7 @@ GenICamConfig GenICamConfig::read(ConfigReader& reader)
             reader.fail(ErrorCode::InvalidValue);
         config.address = usable.value_or(std::string());
     }
-    config.exposureUs = reader.optionalDecimal("GenICam", "ExposureUs", 0.0, 1e9);
-    config.gain = reader.optionalDecimal("GenICam", "Gain", -1e6, 1e6);
-    config.frameRate = reader.optionalDecimal("GenICam", "FrameRate", 1e-3, 1e6);
+    readSettingKeys(reader, config);
     config.externalTriggerSource = reader.text("GenICam", "ExternalTriggerSource", std::string("Line0"));
     return config;
 }

@@ -2,6 +2,7 @@
 
 #include "imaging/capture/ConfigReader.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,9 +15,19 @@ struct GenICamConfig {
     std::int32_t offsetY = 0;
     std::string camera;    // device id; empty: the first camera found
     std::string address;   // IPv4 address of a GigE camera (dotted, without leading zeros), opened without discovery
+    // The camera settings' keys (CaptureBackend::configurationKey), those the section gives.
     std::optional<Decimal> exposureUs;
     std::optional<Decimal> gain;
     std::optional<Decimal> frameRate;
+    std::optional<Decimal> blackLevel;
+    std::optional<Decimal> gamma;
+    std::optional<Decimal> balanceRatioRed;
+    std::optional<Decimal> balanceRatioGreen;
+    std::optional<Decimal> balanceRatioBlue;
+    std::optional<std::size_t> exposureAuto;     // index into autoModeNames
+    std::optional<std::size_t> gainAuto;         // likewise
+    std::optional<std::size_t> balanceWhiteAuto; // likewise
+    std::optional<std::size_t> frameRateEnable;  // index into switchNames
     std::string externalTriggerSource = "Line0";
 
     // Reads the keys; problems go to the reader's error.

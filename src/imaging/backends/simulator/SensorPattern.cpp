@@ -6,6 +6,7 @@
 #include "imaging/capture/Unpacking.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -163,7 +164,7 @@ SensorPattern::SensorPattern(PixelFormat format, std::int32_t width, std::int32_
     }
 }
 
-void SensorPattern::paint(QonImage& image, std::uint64_t number)
+void SensorPattern::paint(QonImage& image, std::uint64_t number, double brightness)
 {
     const PixelFormatFacts& f = facts(format_);
     const auto shift = static_cast<int>((number * stripeStepPerFrame) % stripePeriod);
@@ -181,7 +182,37 @@ void SensorPattern::paint(QonImage& image, std::uint64_t number)
         paintBayerScene(image);
         break;
     }
+    if (brightness != 1.0)
+        scale(image, brightness);
     drawNumber(image, number, black_, white_);
+}
+
+void SensorPattern::scale(QonImage& image, double brightness)
+{
+    const PixelFormatFacts& f = facts(format_);
+    const std::size_t values = std::size_t{1} << f.bits;
+    if (scaled_.size() != values || scaledFor_ != brightness) {
+        scaled_.resize(values);
+        const double top = static_cast<double>(values - 1);
+        for (std::size_t v = 0; v < values; ++v)
+            scaled_[v] = static_cast<std::uint16_t>(std::min(top, std::round(static_cast<double>(v) * brightness)));
+        scaledFor_ = brightness;
+    }
+    std::uint8_t* bytes = image.data();
+    const std::size_t size = image.sizeBytes();
+    if (f.sampleBytes == 1) {
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(scaled_[bytes[i]]);
+        return;
+    }
+    // Samples with stray bits above the format's range are the scene's maximum.
+    const std::uint16_t mask = static_cast<std::uint16_t>(values - 1);
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        std::uint16_t v = 0;
+        std::memcpy(&v, bytes + i, 2);
+        v = v > mask ? scaled_[mask] : scaled_[v];
+        std::memcpy(bytes + i, &v, 2);
+    }
 }
 
 void SensorPattern::markLines(std::uint8_t* row, int y) const

@@ -23,8 +23,10 @@ public:
     SensorPattern() = default;
     SensorPattern(PixelFormat format, std::int32_t width, std::int32_t height);
 
-    // Paints frame `number` into `image`, which has the pattern's format and size.
-    void paint(QonImage& image, std::uint64_t number);
+    // Paints frame `number` into `image`, which has the pattern's format and size, with every
+    // sample of the scene scaled by `brightness` and clipped at the format's maximum (the
+    // frame's number stays legible).
+    void paint(QonImage& image, std::uint64_t number, double brightness = 1.0);
 
 private:
     void paintStripes(QonImage& image, int shift);
@@ -34,6 +36,7 @@ private:
     void writeRow(QonImage& image, int y, const std::uint8_t* source);
     // Puts the lines into row y, just written.
     void markLines(std::uint8_t* row, int y) const;
+    void scale(QonImage& image, double brightness);
 
     PixelFormat format_ = PixelFormat::Mono8;
     std::int32_t width_ = 0;
@@ -55,6 +58,9 @@ private:
     // A black and a white row, for the frame number's box and digits.
     std::vector<std::uint8_t> black_, white_;
     std::vector<std::uint8_t> row_;
+    // Each sample value scaled by the brightness it was made for.
+    std::vector<std::uint16_t> scaled_;
+    double scaledFor_ = 1.0;
 };
 
 } // namespace qon

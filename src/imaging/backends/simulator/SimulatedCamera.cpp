@@ -14,10 +14,13 @@ ErrorCode SimulatedCamera::open(const DeviceConfig& device, const IniFile& ini)
     hasTriggers_ = reader.integer("Simulator", "Triggers", 0, 1, 1) == 1;
     triggerPeriod_ = std::chrono::milliseconds(reader.integer("Simulator", "ExternalTriggerPeriodMs", 0, 3600000, 0));
     failAtGrab_ = reader.integer("Simulator", "FailAtGrab", 0, INT32_MAX, 0);
+    SimulatedExposure exposure;
+    exposure.read(reader);
     if (reader.error() != ErrorCode::None)
         return reader.error();
 
     device_ = device;
+    exposure_ = exposure;
     pattern_ = SensorPattern(device.pixelFormat, device.width, device.height);
 
     open_ = true;
@@ -94,9 +97,22 @@ ErrorCode SimulatedCamera::grab(QonImage& image)
     lastSensorFrame_ = sensorFrame;
     image.beginFrame();
     ++framesDelivered_;
-    pattern_.paint(image, framesDelivered_);
+    pattern_.paint(image, framesDelivered_, exposure_.brightness());
+    exposure_.follow(image);
     image.markUpdated();
     return ErrorCode::None;
+}
+
+std::vector<CameraSetting> SimulatedCamera::settings()
+{
+    return open_ ? exposure_.settings() : std::vector<CameraSetting>{};
+}
+
+SettingOutcome SimulatedCamera::set(SettingId id, double value)
+{
+    if (!open_)
+        return {ErrorCode::NotOpen, 0.0, {}};
+    return exposure_.set(id, value);
 }
 
 } // namespace qon

@@ -2,6 +2,7 @@
 
 #include "imaging/capture/CaptureBackend.h"
 #include "imaging/backends/simulator/SensorPattern.h"
+#include "imaging/backends/simulator/SimulatedExposure.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,7 +12,8 @@ namespace qon {
 
 // A camera without hardware: a sensor that reads out a frame every FrameTimeMs, trigger modes,
 // an external trigger line with a configurable pulse period, and an error on demand. Its frames
-// (SensorPattern) come in every pixel format and carry their number, so successive ones differ.
+// (SensorPattern) come in every pixel format and carry their number, so successive ones differ;
+// their brightness follows the exposure and gain, which can be changed while it runs.
 class SimulatedCamera final : public CaptureBackend {
 public:
     ErrorCode open(const DeviceConfig& device, const IniFile& ini) override;
@@ -19,6 +21,8 @@ public:
     std::int32_t deviceKind() const override;
     ErrorCode setTriggerMode(TriggerMode mode) override;
     ErrorCode grab(QonImage& image) override;
+    std::vector<CameraSetting> settings() override;
+    SettingOutcome set(SettingId id, double value) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -36,6 +40,7 @@ private:
     std::int64_t grabs_ = 0;
     std::uint64_t framesDelivered_ = 0;
     SensorPattern pattern_;
+    SimulatedExposure exposure_;
 };
 
 } // namespace qon

@@ -334,16 +334,18 @@ TEST_F(GenICamFake, AcceptedSettingsOpenAndEveryTriggerModeIsAccepted)
     EXPECT_EQ(s.grab(), ErrorCode::None);
 }
 
-TEST_F(GenICamFake, ClosesAndReopens)
+// The same camera closed and opened again in another format streams that format: the stream
+// and its buffers are made anew at each opening. (Code 7 after a close and reopening through
+// the capture control are the contract's, below.)
+TEST_F(GenICamFake, ACameraReopenedInAnotherFormatStreamsThatFormat)
 {
     GenICamSession s;
     for (int round = 0; round < 3; ++round) {
-        ASSERT_EQ(s.open(fakeIni(round % 2 ? "RGB8" : "Mono8")), ErrorCode::None) << round;
-        EXPECT_EQ(s.grab(), ErrorCode::None) << round;
+        const char* format = round % 2 ? "RGB8" : "Mono8";
+        ASSERT_EQ(s.open(fakeIni(format)), ErrorCode::None) << round;
+        ASSERT_EQ(s.grab(), ErrorCode::None) << round;
+        EXPECT_EQ(qon::nameOf(s.image.pixelFormat()), format) << round;
         s.camera.close();
-        EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::None);
-        EXPECT_EQ(s.grab(), ErrorCode::NotOpen);
-        EXPECT_EQ(s.camera.setTriggerMode(qon::TriggerMode::Normal), ErrorCode::NotOpen);
     }
 }
 
@@ -386,9 +388,18 @@ using qon::test::ContractRow;
 // The library's in-process fake, by its id (found without a search of the network).
 INSTANTIATE_TEST_SUITE_P(
     GenICamFake, BackendContract,
-    ::testing::Values(ContractRow{"Fake1", genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8", "Camera=Fake_1"),
-                                  genicamIni("Width=4096\nHeight=48\nPixelFormat=Mono8", "Camera=Fake_1"), true,
-                                  qon::DeviceKind::GenICamCamera}),
+    ::testing::Values(ContractRow{
+        .name = "Fake1",
+        .config = genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8", "Camera=Fake_1"),
+        .failing = genicamIni("Width=4096\nHeight=48\nPixelFormat=Mono8", "Camera=Fake_1"),
+        .failureHasDetail = true,
+        .kind = qon::DeviceKind::GenICamCamera,
+        .paced = genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8", "Camera=Fake_1\nFrameRate=2.5"),
+        .pacedFrameMs = 400,
+        .noTimeout = "the in-process fake makes frames in every trigger mode, and at its slowest rate (0.1 frames "
+                     "per second) it still completes one every 10 s, on its own clock, while its thread sleeps "
+                     "through the release of a closed camera; the GigE row of GenICamGigE_test times out the "
+                     "GenICam back end (external trigger on a line that never fires)"}),
     qon::test::contractRowName);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "LoopbackOnly.h"
 #include "imaging/backends/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
+#include "support/BackendContract.h"
 
 #include <arv.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -271,28 +273,6 @@ TEST_F(GenICamGigE, SoftwareTriggerMakesExactlyOneFreshFramePerGrab)
     EXPECT_EQ(s.grab(), ErrorCode::None);
 }
 
-TEST_F(GenICamGigE, ExternalTriggerOnASilentLineTimesOutAfterTimeoutMs)
-{
-    constexpr int timeoutMs = 300;
-    GenICamSession s;
-    ASSERT_EQ(s.open(byAddress("Mono8", timeoutMs)), ErrorCode::None);
-    ASSERT_EQ(s.camera.setTriggerMode(TriggerMode::External), ErrorCode::None);
-    // A frame already under way when the mode changed may still arrive; let it. The library
-    // stamps a frame when its receiving thread takes the first packet in, so on a loaded
-    // machine such a frame can look as if it began after the grab.
-    std::this_thread::sleep_for(200ms);
-    for (int grab = 0; grab < 2; ++grab) {
-        const auto start = Clock::now();
-        EXPECT_EQ(s.grab(), ErrorCode::Timeout);
-        const auto waited = Clock::now() - start;
-        EXPECT_GE(waited, std::chrono::milliseconds(timeoutMs));
-        // Generous: this only catches a grab that hangs instead of giving up.
-        EXPECT_LT(waited, std::chrono::milliseconds(timeoutMs + 2000));
-    }
-    ASSERT_EQ(s.camera.setTriggerMode(TriggerMode::Normal), ErrorCode::None);
-    EXPECT_EQ(s.grab(), ErrorCode::None);
-}
-
 TEST_F(GenICamGigE, ACameraAnotherProgramControlsIsBusyAndTheDetailSaysSo)
 {
     GenICamSession owner;
@@ -437,5 +417,46 @@ TEST(GenICamGigESilent, ClosingACameraThatHasJustGoneSilentReturnsAtOnceAndReope
         EXPECT_EQ(s.grab(), ErrorCode::None);
     }
 }
+
+// The contract on the GigE fake across the loopback, opened by address: a fake in a process of
+// its own for each case, streaming from its own CPU time, as a camera on the network does. In
+// external trigger mode its Line0 never fires.
+std::shared_ptr<void> gigeFakeProcess()
+{
+    if (!qon::test::onlyLoopbackIsUp()) {
+        ADD_FAILURE() << qon::test::loopbackOnlyHint;
+        return nullptr;
+    }
+    // The fake of an earlier test may still hold the control port briefly.
+    const auto giveUp = Clock::now() + 30s;
+    for (;;) {
+        auto fake = std::make_shared<qon::test::GigEFakeProcess>(QON_GIGE_FAKE_CAMERA);
+        if (fake->running())
+            return fake;
+        if (Clock::now() > giveUp) {
+            ADD_FAILURE() << QON_GIGE_FAKE_CAMERA << " did not start";
+            return nullptr;
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+}
+
+using qon::test::BackendContract;
+using qon::test::ContractRow;
+
+INSTANTIATE_TEST_SUITE_P(
+    GenICamGigE, BackendContract,
+    ::testing::Values(ContractRow{
+        .name = "Loopback",
+        .config = byAddress(),
+        .failing = byAddress("Mono12p"),
+        .failureHasDetail = true,
+        .kind = qon::DeviceKind::GenICamCamera,
+        .paced = genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8", "Address=127.0.0.1\nFrameRate=2.5"),
+        .pacedFrameMs = 400,
+        .timingOut = byAddress("Mono8", 300),
+        .timingOutMode = TriggerMode::External,
+        .device = gigeFakeProcess}),
+    qon::test::contractRowName);
 
 } // namespace

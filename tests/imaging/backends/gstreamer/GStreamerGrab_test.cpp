@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,7 +20,6 @@ using qon::ErrorCode;
 using qon::PixelFormat;
 using qon::test::barColumn;
 using qon::test::GStreamerSession;
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // A live source at 30 frames per second whose frames say their number (barColumn).
@@ -106,28 +111,6 @@ TEST(GStreamerGrab, ASourceErrorIsReportedFromThenOn)
     EXPECT_EQ(s.grab(), ErrorCode::None);
 }
 
-TEST(GStreamerGrab, ALiveSourceSlowerThanTheTimeoutTimesOutEachGrab)
-{
-    // One frame every two seconds: the first comes at once and opens the device; the next is
-    // later than TimeoutMs.
-    GStreamerSession s;
-    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8\nTimeoutMs=300", "videotestsrc is-live=true",
-                             "FrameRate=1/2"),
-              ErrorCode::None)
-        << s.camera.errorDetail();
-    for (int grab = 0; grab < 2; ++grab) {
-        const auto start = Clock::now();
-        EXPECT_EQ(s.grab(), ErrorCode::Timeout) << grab;
-        const auto waited = Clock::now() - start;
-        EXPECT_GE(waited, 300ms);
-        // Generous: this only catches a grab that waits for the frame instead of giving up.
-        EXPECT_LT(waited, 1500ms);
-    }
-    s.camera.close();
-    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8", liveBar), ErrorCode::None);
-    EXPECT_EQ(s.grab(), ErrorCode::None);
-}
-
 TEST(GStreamerGrab, ALiveSourceGivesTheFirstFrameAfterTheCallNeverAQueuedOne)
 {
     // Two frames a second. The grab after a pause of 700 ms comes when the next frame has
@@ -146,36 +129,76 @@ TEST(GStreamerGrab, ALiveSourceGivesTheFirstFrameAfterTheCallNeverAQueuedOne)
     EXPECT_EQ(barColumn(s.image), last + 2) << "the frame that arrived during the pause is stale";
 }
 
-TEST(GStreamerGrab, HasNoTriggerModes)
+// A source that is not live and stalls after its first frame, without an end: fdsrc on a pipe
+// that holds one 64 x 48 Mono8 frame and whose writer stays open. The pipe's read end is always
+// the descriptor that the row's configuration names; each case gets a fresh pipe there.
+int stalledPipeDescriptor()
 {
-    GStreamerSession s;
-    EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::None);
-    EXPECT_EQ(s.camera.setTriggerMode(qon::TriggerMode::Normal), ErrorCode::NotOpen);
-    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8", "videotestsrc"), ErrorCode::None);
-    EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::NoTriggerModes);
-    EXPECT_EQ(s.camera.setTriggerMode(qon::TriggerMode::Internal), ErrorCode::TriggerNotSupported);
-    EXPECT_EQ(s.camera.setTriggerMode(qon::TriggerMode::External), ErrorCode::TriggerNotSupported);
-    EXPECT_EQ(s.camera.setTriggerMode(qon::TriggerMode::Normal), ErrorCode::None);
-    EXPECT_EQ(s.grab(), ErrorCode::None);
-    s.camera.close();
-    EXPECT_EQ(s.camera.deviceKind(), qon::DeviceKind::None);
-    EXPECT_EQ(s.grab(), ErrorCode::NotOpen);
+    static const int descriptor = [] {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return -1;
+        close(ends[1]);
+        return ends[0];
+    }();
+    return descriptor;
 }
 
+std::shared_ptr<void> freshStalledPipe()
+{
+    int ends[2];
+    if (stalledPipeDescriptor() < 0 || pipe2(ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe for the stalled source";
+        return nullptr;
+    }
+    const std::vector<char> frame(64 * 48, 0x40);
+    const bool written = write(ends[1], frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+    const bool placed = dup3(ends[0], stalledPipeDescriptor(), O_CLOEXEC) >= 0;
+    close(ends[0]);
+    if (!written || !placed) {
+        close(ends[1]);
+        ADD_FAILURE() << "the stalled source's pipe could not be set up";
+        return nullptr;
+    }
+    return std::shared_ptr<int>(new int(ends[1]), [](int* writer) {
+        close(*writer);
+        delete writer;
+    });
+}
 
 using qon::test::BackendContract;
 using qon::test::ContractRow;
+using qon::test::gstreamerIni;
 
 const std::string contractDevice = "Width=64\nHeight=48\nPixelFormat=Mono8";
+const std::string noSuchElement = gstreamerIni(contractDevice, "Pipeline=videotestsrc ! qonnosuchelement");
 
 INSTANTIATE_TEST_SUITE_P(
     GStreamer, BackendContract,
-    ::testing::Values(ContractRow{"Live", qon::test::gstreamerIni(contractDevice, "Pipeline=videotestsrc is-live=true"),
-                                  qon::test::gstreamerIni(contractDevice, "Pipeline=videotestsrc ! qonnosuchelement"),
-                                  true, qon::DeviceKind::NoTriggerModes},
-                      ContractRow{"NotLive", qon::test::gstreamerIni(contractDevice, "Pipeline=videotestsrc"),
-                                  qon::test::gstreamerIni(contractDevice, "Pipeline=videotestsrc ! qonnosuchelement"),
-                                  true, qon::DeviceKind::NoTriggerModes}),
+    ::testing::Values(
+        ContractRow{.name = "Live",
+                    .config = gstreamerIni(contractDevice, "Pipeline=videotestsrc is-live=true"),
+                    .failing = noSuchElement,
+                    .failureHasDetail = true,
+                    .kind = qon::DeviceKind::NoTriggerModes,
+                    .paced = gstreamerIni(contractDevice, "Pipeline=videotestsrc is-live=true\nFrameRate=5/2"),
+                    .pacedFrameMs = 400,
+                    // One frame every 5 s: the first opens the device, the next is far later.
+                    .timingOut = gstreamerIni(contractDevice + "\nTimeoutMs=300",
+                                              "Pipeline=videotestsrc is-live=true\nFrameRate=1/5")},
+        ContractRow{.name = "NotLive",
+                    .config = gstreamerIni(contractDevice, "Pipeline=videotestsrc"),
+                    .failing = noSuchElement,
+                    .failureHasDetail = true,
+                    .kind = qon::DeviceKind::NoTriggerModes,
+                    .notPaced = "a source that is not live makes each frame as it is taken, none of its own accord; "
+                                "AFileLikeSourceGivesEveryFrameInTurnThenReportsItsEnd checks that none is skipped",
+                    // The first grab takes the frame that the source has made.
+                    .timingOut = gstreamerIni(contractDevice + "\nTimeoutMs=300",
+                                              "Pipeline=fdsrc fd=" + std::to_string(stalledPipeDescriptor())
+                                                  + " ! rawvideoparse width=64 height=48 format=gray8"),
+                    .timingOutMayGiveOneFrame = true,
+                    .device = freshStalledPipe}),
     qon::test::contractRowName);
 
 } // namespace

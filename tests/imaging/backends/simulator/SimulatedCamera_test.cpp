@@ -13,7 +13,6 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -81,19 +80,6 @@ TEST_F(SimulatedCameraTest, RepeatedOpensHoldDescriptorsThreadsAndMemoryFlat)
     });
 }
 
-TEST_F(SimulatedCameraTest, GrabBeforeOpenAndAfterCloseReportsNotOpen)
-{
-    EXPECT_EQ(grab(), qon::toInt(ErrorCode::NotOpen));
-    ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0"), 0);
-    video.PrepareImage(image);
-    EXPECT_EQ(grab(), 0);
-    video.Close();
-    EXPECT_EQ(grab(), qon::toInt(ErrorCode::NotOpen));
-    std::int32_t kind = -1;
-    video.GetDeviceKind(kind);
-    EXPECT_EQ(kind, qon::DeviceKind::None);
-}
-
 TEST_F(SimulatedCameraTest, FailAtGrabReportsTheDeviceErrorOnceAtThatGrab)
 {
     ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0\nFailAtGrab=3"), 0);
@@ -107,52 +93,15 @@ TEST_F(SimulatedCameraTest, FailAtGrabReportsTheDeviceErrorOnceAtThatGrab)
     EXPECT_EQ(grab(), qon::toInt(ErrorCode::SimulatedDeviceError));
 }
 
-TEST_F(SimulatedCameraTest, TriggerModes)
+// Internal trigger: the exposure starts at the grab and takes the frame time.
+TEST_F(SimulatedCameraTest, InternalTriggerStartsTheExposureAtTheGrab)
 {
-    ASSERT_EQ(open("Width=16\nHeight=8\nPixelFormat=Mono8\nTimeoutMs=150", "FrameTimeMs=20\nExternalTriggerPeriodMs=0"),
-              0);
+    ASSERT_EQ(open("Width=16\nHeight=8\nPixelFormat=Mono8\nTimeoutMs=150", "FrameTimeMs=20"), 0);
     video.PrepareImage(image);
-    std::int32_t kind = 0;
-    video.GetDeviceKind(kind);
-    EXPECT_EQ(kind, qon::DeviceKind::SimulatedCamera);
-
-    // Normal: the sensor runs (which frame a grab returns is the next test's).
-    video.SetTriggerMode(0);
-    ASSERT_EQ(grab(), 0);
-
-    // Internal trigger: the exposure starts at the grab and takes the frame time.
     video.SetTriggerMode(1);
-    auto start = Clock::now();
+    const auto start = Clock::now();
     ASSERT_EQ(grab(), 0);
     EXPECT_GE(millisecondsSince(start), 19.0);
-
-    // External trigger without pulses: the grab gives up after TimeoutMs.
-    video.SetTriggerMode(2);
-    start = Clock::now();
-    EXPECT_EQ(grab(), qon::toInt(ErrorCode::Timeout));
-    EXPECT_GE(millisecondsSince(start), 149.0);
-    EXPECT_LE(millisecondsSince(start), 150.0 + 400.0);
-}
-
-// Normal mode: the sensor reads out a frame every FrameTimeMs, and a grab returns the first frame
-// that completes after the call. Right after a grab that is a whole frame time away; half a frame
-// time later it is the frame then under way, which completes half a frame time later.
-TEST_F(SimulatedCameraTest, NormalModeReturnsTheFirstFrameThatCompletesAfterTheCall)
-{
-    ASSERT_EQ(open("Width=16\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=400"), 0);
-    video.PrepareImage(image);
-    ASSERT_EQ(grab(), 0); // returns as a frame completes
-    auto start = Clock::now();
-    ASSERT_EQ(grab(), 0);
-    const double afterAGrab = millisecondsSince(start);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    start = Clock::now();
-    ASSERT_EQ(grab(), 0);
-    const double midFrame = millisecondsSince(start);
-    // A quarter frame time from either wrong answer, for loaded machines: an already complete
-    // frame returns at once; waiting for the next whole exposure takes 600 ms mid-frame.
-    EXPECT_GE(afterAGrab, 300.0) << "a frame already complete at the call was returned";
-    EXPECT_LT(midFrame, 300.0) << "the frame under way at the call was passed over";
 }
 
 TEST_F(SimulatedCameraTest, ExternalTriggerPulsesDeliverFrames)
@@ -169,18 +118,6 @@ TEST_F(SimulatedCameraTest, ExternalTriggerPulsesDeliverFrames)
     ASSERT_EQ(open("Width=16\nHeight=8\nPixelFormat=Mono8\nTimeoutMs=20", "ExternalTriggerPeriodMs=5000"), 0);
     video.SetTriggerMode(2);
     EXPECT_EQ(grab(), qon::toInt(ErrorCode::Timeout));
-}
-
-TEST_F(SimulatedCameraTest, DeviceWithoutTriggerModes)
-{
-    ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0\nTriggers=0"), 0);
-    std::int32_t kind = 0;
-    video.GetDeviceKind(kind);
-    EXPECT_EQ(kind, qon::DeviceKind::NoTriggerModes);
-    video.SetTriggerMode(0);
-    EXPECT_EQ(code(), 0);
-    video.PrepareImage(image);
-    EXPECT_EQ(grab(), 0);
 }
 
 // The window never asks for the code after choosing a mode, so each grab reports the refusal
@@ -210,16 +147,6 @@ TEST_F(SimulatedCameraTest, GrabsReportARefusedTriggerModeUntilOneTheDeviceTakes
     video.SetTriggerMode(1);
     ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0\nTriggers=0"), 0);
     EXPECT_EQ(grab(), 0);
-}
-
-TEST_F(SimulatedCameraTest, GrabIntoAnImageOfAnotherDeviceRefitsIt)
-{
-    ASSERT_EQ(open("Width=8\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=0"), 0);
-    video.PrepareImage(image);
-    ASSERT_EQ(open("Width=20\nHeight=10\nPixelFormat=RGB8", "FrameTimeMs=0"), 0);
-    ASSERT_EQ(grab(), 0);
-    EXPECT_EQ(image.ImageWidth(), 20);
-    EXPECT_EQ(image.pixelFormat(), qon::PixelFormat::RGB8);
 }
 
 // Sample i of row y of any format, as a number.
@@ -356,14 +283,30 @@ TEST_F(SimulatedCameraTest, FramesLargerThanTheCacheAreDrawnAsSmallerOnesAre)
 using qon::test::BackendContract;
 using qon::test::ContractRow;
 
+// The sensor's clock starts at the open; at 400 ms a frame, the grab's wait tells the frames
+// apart. Timing out: external trigger without pulses, and a sensor slower than TimeoutMs.
 INSTANTIATE_TEST_SUITE_P(
     Simulator, BackendContract,
-    ::testing::Values(ContractRow{"TriggerModes", simulatorConfig("Width=64\nHeight=48\nPixelFormat=Mono12"),
-                                  simulatorConfig("Width=64\nHeight=0\nPixelFormat=Mono12"), false,
-                                  qon::DeviceKind::SimulatedCamera},
-                      ContractRow{"NoTriggerModes", simulatorConfig("Width=33\nHeight=21\nPixelFormat=RGB8", "Triggers=0"),
-                                  simulatorConfig("Width=33\nHeight=21\nPixelFormat=Mono42"), false,
-                                  qon::DeviceKind::NoTriggerModes}),
+    ::testing::Values(
+        ContractRow{.name = "TriggerModes",
+                    .config = simulatorConfig("Width=64\nHeight=48\nPixelFormat=Mono12"),
+                    .failing = simulatorConfig("Width=64\nHeight=0\nPixelFormat=Mono12"),
+                    .failureHasDetail = false,
+                    .kind = qon::DeviceKind::SimulatedCamera,
+                    .paced = simulatorConfig("Width=64\nHeight=48\nPixelFormat=Mono12", "FrameTimeMs=400"),
+                    .pacedFrameMs = 400,
+                    .timingOut = simulatorConfig("Width=64\nHeight=48\nPixelFormat=Mono12\nTimeoutMs=300",
+                                                 "ExternalTriggerPeriodMs=0"),
+                    .timingOutMode = qon::TriggerMode::External},
+        ContractRow{.name = "NoTriggerModes",
+                    .config = simulatorConfig("Width=33\nHeight=21\nPixelFormat=RGB8", "Triggers=0"),
+                    .failing = simulatorConfig("Width=33\nHeight=21\nPixelFormat=Mono42"),
+                    .failureHasDetail = false,
+                    .kind = qon::DeviceKind::NoTriggerModes,
+                    .paced = simulatorConfig("Width=33\nHeight=21\nPixelFormat=RGB8", "Triggers=0\nFrameTimeMs=400"),
+                    .pacedFrameMs = 400,
+                    .timingOut = simulatorConfig("Width=33\nHeight=21\nPixelFormat=RGB8\nTimeoutMs=300",
+                                                 "Triggers=0\nFrameTimeMs=5000")}),
     qon::test::contractRowName);
 
 } // namespace
