@@ -5,7 +5,7 @@
 namespace qon {
 
 // Codes reported by the capture control's GetErrorCode. The values are part of the program's
-// documented behaviour (README); never renumber them.
+// documented behaviour (docs/configuration.md); never renumber them.
 enum class ErrorCode : std::int32_t {
     None = 0,
     ConfigFileUnreadable = 1,   // missing, not readable, or not a regular file
