@@ -37,9 +37,10 @@ public:
     // SettingId; none by default (a back end without camera controls). Also called while the
     // device streams, between grabs, and bounded by the device's timeout like a grab.
     virtual std::vector<CameraSetting> settings() { return {}; }
-    // Sets one of those settings and reads it back. Out of range or not taken as asked:
-    // FeatureRefused with the read-back and a short reason; one the device does not list now:
-    // FeatureRefused; a device that stops answering: the codes a grab would give.
+    // Sets one of those settings and reads it back. A value the device keeps otherwise (on its
+    // step) is None with the read-back; out of range or refused: FeatureRefused with the
+    // read-back and a short reason, as for one the device does not list now; a device that
+    // stops answering: the codes a grab would give.
     virtual SettingOutcome set(SettingId id, double value);
     // The configuration key that a setting is written to in the back end's own section, or
     // nullptr for one that has no key there.
