@@ -36,10 +36,17 @@ function(qon_layer name folder)
   if(arg_USES_PRIVATELY)
     target_link_libraries(${name} PRIVATE ${arg_USES_PRIVATELY})
   endif()
+  qon_layer_rule(${name} "${folder}" USES ${arg_USES} USES_PRIVATELY ${arg_USES_PRIVATELY})
+endfunction()
+
+# The include rule of a layer alone, without a target: for a back end that this build leaves
+# out, whose files must keep to the rule all the same.
+function(qon_layer_rule name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "USES;USES_PRIVATELY")
   set_property(GLOBAL APPEND PROPERTY QON_LAYERS ${name})
   set_property(GLOBAL PROPERTY QON_LAYER_FOLDER_${name} "${folder}")
   set_property(GLOBAL PROPERTY QON_LAYER_USES_${name} "${arg_USES}")
-  set_property(GLOBAL PROPERTY QON_LAYER_USES_PRIVATELY_${name} "${arg_USES_PRIVATELY}")
+  set_property(GLOBAL APPEND PROPERTY QON_LAYER_USES_PRIVATELY_${name} ${arg_USES_PRIVATELY})
 endfunction()
 
 # The layers that using <name> brings along: itself and, through public uses, theirs.
