@@ -21,16 +21,6 @@ namespace {
 
 constexpr int followIntervalMs = 250;
 
-bool isViewBalance(SettingId id)
-{
-    return id == SettingId::ViewBalanceRed || id == SettingId::ViewBalanceGreen || id == SettingId::ViewBalanceBlue;
-}
-
-bool isAutoMode(SettingId id)
-{
-    return id == SettingId::ExposureAuto || id == SettingId::GainAuto || id == SettingId::BalanceWhiteAuto;
-}
-
 bool sameShape(const std::vector<CameraSetting>& a, const std::vector<CameraSetting>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CameraSetting& x, const CameraSetting& y) {

@@ -19,12 +19,10 @@
 // - a failed open gives a code and, where the back end knows more, a detail;
 // - a frame held (a snapshot of the image) never changes when the next one is grabbed.
 
-#include "imaging/core/QonImage.h"
-#include "imaging/backends/BuiltInBackends.h"
-#include "imaging/controls/ErrorCodes.h"
 #include "imaging/capture/DeviceConfig.h"
-#include "imaging/capture/QonVideo_Tesk.h"
-#include "support/TempConfig.h"
+#include "imaging/controls/ErrorCodes.h"
+#include "imaging/core/QonImage.h"
+#include "support/VideoSession.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +80,7 @@ inline void PrintTo(const ContractRow& row, std::ostream* out)
     *out << row.name;
 }
 
-class BackendContract : public ::testing::TestWithParam<ContractRow> {
+class BackendContract : public ::testing::TestWithParam<ContractRow>, protected VideoSession {
 protected:
     using Clock = std::chrono::steady_clock;
     // Past TimeoutMs, before a grab counts as hanging: generous, for loaded CI machines. This is
@@ -103,36 +101,8 @@ protected:
     // released would take the library's retries.
     void TearDown() override { video.Close(); }
 
-    std::int32_t code()
-    {
-        std::int32_t c = -1;
-        video.GetErrorCode(c);
-        return c;
-    }
-    std::int32_t open(const std::string& text)
-    {
-        video.ConfFilePath(dir.write("camera.ini", text));
-        video.Open();
-        return code();
-    }
+    using VideoSession::open;
     std::int32_t open() { return open(GetParam().config); }
-    std::int32_t grab(QonImage& into)
-    {
-        video.Grab(into);
-        return code();
-    }
-    std::int32_t grab() { return grab(image); }
-    std::int32_t setTriggerMode(TriggerMode mode)
-    {
-        video.SetTriggerMode(static_cast<std::int32_t>(mode));
-        return code();
-    }
-    std::int32_t kind()
-    {
-        std::int32_t k = -1;
-        video.GetDeviceKind(k);
-        return k;
-    }
     // The [Device] section of one of the row's configurations, as Open reads it.
     static DeviceConfig configured(const std::string& text)
     {
@@ -142,10 +112,8 @@ protected:
     }
     static std::vector<std::uint8_t> pixels(const QonImage& i) { return {i.data(), i.data() + i.sizeBytes()}; }
 
-    std::shared_ptr<void> deviceHeld; // outlives the control, which closes first
-    TempConfigDir dir;
-    QonVideo_Tesk video{builtInBackends()};
-    QonImage image;
+    // Released after TearDown has closed the control.
+    std::shared_ptr<void> deviceHeld;
 };
 
 TEST_P(BackendContract, GrabBeforeOpenAndAfterCloseIsCode7)

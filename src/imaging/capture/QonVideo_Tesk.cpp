@@ -159,7 +159,7 @@ SettingOutcome QonVideo_Tesk::SetCameraSetting(SettingId id, double value)
 {
     if (!backend_)
         return {ErrorCode::NotOpen, 0.0, {}};
-    if (view_balance::isViewBalance(id)) {
+    if (isViewBalance(id)) {
         if (!balanceOffered_)
             return {ErrorCode::FeatureRefused, 1.0, "the frames are not in colour, or the camera balances them"};
         return view_balance::set(viewBalance_, id, value);

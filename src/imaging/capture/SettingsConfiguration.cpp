@@ -30,29 +30,9 @@ bool reads(const std::vector<CameraSetting>& settings, SettingId id, std::string
 // Whether an auto mode (or the frame-rate switch) decides the value of `id` now.
 bool driven(const std::vector<CameraSetting>& settings, SettingId id)
 {
-    switch (id) {
-    case SettingId::ExposureUs:
-        return reads(settings, SettingId::ExposureAuto, "Continuous");
-    case SettingId::Gain:
-        return reads(settings, SettingId::GainAuto, "Continuous");
-    case SettingId::BalanceRatioRed:
-    case SettingId::BalanceRatioGreen:
-    case SettingId::BalanceRatioBlue:
-        return reads(settings, SettingId::BalanceWhiteAuto, "Continuous");
-    case SettingId::FrameRate:
-        return reads(settings, SettingId::FrameRateEnable, "Off");
-    case SettingId::ExposureAuto:
-    case SettingId::GainAuto:
-    case SettingId::FrameRateEnable:
-    case SettingId::BlackLevel:
-    case SettingId::Gamma:
-    case SettingId::BalanceWhiteAuto:
-    case SettingId::ViewBalanceRed:
-    case SettingId::ViewBalanceGreen:
-    case SettingId::ViewBalanceBlue:
-        return false;
-    }
-    outsideEnumeration();
+    if (const std::optional<SettingId> mode = drivenBy(id))
+        return reads(settings, *mode, "Continuous");
+    return id == SettingId::FrameRate && reads(settings, SettingId::FrameRateEnable, "Off");
 }
 
 } // namespace

@@ -55,11 +55,6 @@ bool offered(PixelFormat format, const std::vector<CameraSetting>& deviceSetting
     outsideEnumeration();
 }
 
-bool isViewBalance(SettingId id)
-{
-    return std::any_of(channels.begin(), channels.end(), [id](const Channel& c) { return c.id == id; });
-}
-
 std::vector<CameraSetting> settings(const ViewBalance& balance)
 {
     std::vector<CameraSetting> out;

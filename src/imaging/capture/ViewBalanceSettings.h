@@ -21,7 +21,6 @@ inline constexpr double maximumGain = 16.0;
 // The keys; a missing one is a gain of 1. Problems go to the reader.
 ViewBalance read(ConfigReader& reader);
 bool offered(PixelFormat format, const std::vector<CameraSetting>& deviceSettings);
-bool isViewBalance(SettingId id);
 std::vector<CameraSetting> settings(const ViewBalance& balance);
 SettingOutcome set(ViewBalance& balance, SettingId id, double value);
 std::vector<IniChange> changes(const ViewBalance& balance);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "imaging/controls/ErrorCodes.h"
+#include "imaging/core/OutsideEnumeration.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,44 @@ enum class SettingId {
     ViewBalanceGreen,
     ViewBalanceBlue,
 };
+
+// The auto mode that decides a setting's value while it is Continuous, if any.
+inline std::optional<SettingId> drivenBy(SettingId id)
+{
+    switch (id) {
+    case SettingId::ExposureUs:
+        return SettingId::ExposureAuto;
+    case SettingId::Gain:
+        return SettingId::GainAuto;
+    case SettingId::BalanceRatioRed:
+    case SettingId::BalanceRatioGreen:
+    case SettingId::BalanceRatioBlue:
+        return SettingId::BalanceWhiteAuto;
+    case SettingId::ExposureAuto:
+    case SettingId::GainAuto:
+    case SettingId::FrameRateEnable:
+    case SettingId::FrameRate:
+    case SettingId::BlackLevel:
+    case SettingId::Gamma:
+    case SettingId::BalanceWhiteAuto:
+    case SettingId::ViewBalanceRed:
+    case SettingId::ViewBalanceGreen:
+    case SettingId::ViewBalanceBlue:
+        return std::nullopt;
+    }
+    outsideEnumeration();
+}
+
+inline bool isAutoMode(SettingId id)
+{
+    return id == SettingId::ExposureAuto || id == SettingId::GainAuto || id == SettingId::BalanceWhiteAuto;
+}
+
+// The program's own white balance, which the capture control keeps, not the device.
+inline bool isViewBalance(SettingId id)
+{
+    return id == SettingId::ViewBalanceRed || id == SettingId::ViewBalanceGreen || id == SettingId::ViewBalanceBlue;
+}
 
 // The entries of an auto mode and of an on/off switch, in the device's (and the
 // configuration's) own words. A device may offer fewer: a setting lists those it has.

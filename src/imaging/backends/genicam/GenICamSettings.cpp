@@ -3,6 +3,7 @@
 #include "imaging/backends/genicam/ArvErrors.h"
 #include "imaging/backends/genicam/GenICamConfig.h"
 #include "imaging/capture/CaptureBackend.h"
+#include "imaging/capture/SettingText.h"
 #include "imaging/core/OutsideEnumeration.h"
 
 #include <arv.h>
@@ -61,8 +62,6 @@ struct Row {
     std::array<Candidate, 3> candidates;
     // The entry of BalanceRatioSelector that the feature is read and set through, if any.
     const char* selectorEntry = nullptr;
-    // The auto mode that drives the value while it is Continuous.
-    std::optional<SettingId> drivenBy = std::nullopt;
     // What the configuration key may give, before the camera's own range.
     double keyMin = 0.0;
     double keyMax = 0.0;
@@ -80,7 +79,6 @@ const Row rows[] = {
      .kind = Kind::Number,
      .what = "exposure time",
      .candidates = {{{"ExposureTime", "µs"}, {"ExposureTimeAbs", "µs"}}},
-     .drivenBy = SettingId::ExposureAuto,
      .keyMin = 0.0,
      .keyMax = 1e9,
      .number = &GenICamConfig::exposureUs,
@@ -94,7 +92,6 @@ const Row rows[] = {
      .kind = Kind::Number,
      .what = "gain",
      .candidates = {{{"Gain", "dB"}, {"GainRaw", ""}, {"GainAbs", "dB"}}},
-     .drivenBy = SettingId::GainAuto,
      .keyMin = -1e6,
      .keyMax = 1e6,
      .number = &GenICamConfig::gain,
@@ -141,7 +138,6 @@ const Row rows[] = {
      .what = "red balance ratio",
      .candidates = {{{"BalanceRatio"}, {"BalanceRatioAbs"}}},
      .selectorEntry = "Red",
-     .drivenBy = SettingId::BalanceWhiteAuto,
      .keyMin = 0.0,
      .keyMax = 1e3,
      .number = &GenICamConfig::balanceRatioRed},
@@ -150,7 +146,6 @@ const Row rows[] = {
      .what = "green balance ratio",
      .candidates = {{{"BalanceRatio"}, {"BalanceRatioAbs"}}},
      .selectorEntry = "Green",
-     .drivenBy = SettingId::BalanceWhiteAuto,
      .keyMin = 0.0,
      .keyMax = 1e3,
      .number = &GenICamConfig::balanceRatioGreen},
@@ -159,7 +154,6 @@ const Row rows[] = {
      .what = "blue balance ratio",
      .candidates = {{{"BalanceRatio"}, {"BalanceRatioAbs"}}},
      .selectorEntry = "Blue",
-     .drivenBy = SettingId::BalanceWhiteAuto,
      .keyMin = 0.0,
      .keyMax = 1e3,
      .number = &GenICamConfig::balanceRatioBlue},
@@ -190,14 +184,16 @@ std::span<const char* const> namesOf(const Row& row)
                                     : std::span<const char* const>(autoModeNames);
 }
 
-std::string numberText(double value, int places)
+// A number to the places the configuration wrote it with, and one for a message: ten digits at
+// most, which is what a camera's odd value (30.0003 for 30) needs to be seen.
+std::string placesText(double value, int places)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", std::clamp(places, 0, 12), value);
     return text;
 }
 
-std::string numberText(double value)
+std::string messageText(double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.10g", value);
@@ -429,9 +425,9 @@ std::optional<std::size_t> currentChoice(const Row& row, const Feature& feature,
 // Whether the auto mode that drives `row` is Continuous now.
 bool drivenNow(ArvCamera* camera, const Row& row, GError** error)
 {
-    if (!row.drivenBy)
+    if (!drivenBy(row.id))
         return false;
-    const std::optional<Feature> mode = offeredFeature(camera, rowOfFeature(*row.drivenBy), error);
+    const std::optional<Feature> mode = offeredFeature(camera, rowOfFeature(*drivenBy(row.id)), error);
     if (!mode)
         return false;
     const char* entry = arv_gc_enumeration_get_string_value(ARV_GC_ENUMERATION(mode->node), error);
@@ -471,17 +467,13 @@ std::optional<CameraSetting> readSetting(ArvCamera* camera, const Row& row, std:
     else if (arv_gc_feature_node_is_locked(found->featureNode(), error))
         setting.lockReason = "locked while the camera streams";
     else if (!*error && drivenNow(camera, row, error))
-        setting.lockReason = "set by " + keyOf(rowOfFeature(*row.drivenBy));
+        setting.lockReason = "set by " + keyOf(rowOfFeature(*drivenBy(row.id)));
     if (*error)
         return std::nullopt;
     setting.writable = setting.lockReason.empty();
     return setting;
 }
 
-std::string rangeText(double minimum, double maximum)
-{
-    return "outside " + numberText(minimum) + " to " + numberText(maximum);
-}
 
 // A frame rate limits the camera only while its switch is on, where it has one.
 void enableFrameRate(ArvCamera* camera, GError** error)
@@ -496,8 +488,8 @@ void enableFrameRate(ArvCamera* camera, GError** error)
 // "Gain=2.5: the camera set 2 instead (its range is 0 to 10)."
 std::string refusal(ArvCamera* camera, const Row& row, const Decimal& asked, const double* taken)
 {
-    std::string text = keyOf(row) + '=' + numberText(asked.value, asked.places) + ": ";
-    text += taken ? "the camera set " + numberText(*taken) + " instead" : std::string("the camera refused it");
+    std::string text = keyOf(row) + '=' + placesText(asked.value, asked.places) + ": ";
+    text += taken ? "the camera set " + messageText(*taken) + " instead" : std::string("the camera refused it");
     double min = 0, max = 0;
     GError* error = nullptr;
     if (row.library) {
@@ -508,7 +500,7 @@ std::string refusal(ArvCamera* camera, const Row& row, const Decimal& asked, con
         max = range.maximum;
     }
     if (!error)
-        text += " (its range is " + numberText(min) + " to " + numberText(max) + ')';
+        text += " (its range is " + messageText(min) + " to " + messageText(max) + ')';
     g_clear_error(&error);
     return text + '.';
 }
@@ -598,10 +590,10 @@ ErrorCode applyChoice(ArvCamera* camera, const Row& row, std::size_t index, std:
 // camera has one.
 void turnAutoModeOff(ArvCamera* camera, const Row& row)
 {
-    if (!row.drivenBy)
+    if (!drivenBy(row.id))
         return;
     GError* error = nullptr;
-    if (const std::optional<Feature> mode = offeredFeature(camera, rowOfFeature(*row.drivenBy), &error); mode && !error)
+    if (const std::optional<Feature> mode = offeredFeature(camera, rowOfFeature(*drivenBy(row.id)), &error); mode && !error)
         arv_gc_enumeration_set_string_value(ARV_GC_ENUMERATION(mode->node), autoModeNames[autoOff], &error);
     g_clear_error(&error);
 }
@@ -726,7 +718,7 @@ SettingOutcome writeSetting(ArvCamera* camera, SettingId id, double value)
     } else {
         // Checked here, not left to the camera: an out-of-range value is never written.
         if (!(value >= now->minimum && value <= now->maximum))
-            return {ErrorCode::FeatureRefused, now->value, rangeText(now->minimum, now->maximum)};
+            return {ErrorCode::FeatureRefused, now->value, outsideRange(now->minimum, now->maximum)};
         if (row->id == SettingId::FrameRate)
             enableFrameRate(camera, &error);
         if (!error)

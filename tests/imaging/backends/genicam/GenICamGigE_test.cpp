@@ -5,6 +5,7 @@
 // process of its own can be stopped to play one that has just gone silent.
 
 #include "GenICamSession.h"
+#include "GigEFakeInProcess.h"
 #include "GigEFakeProcess.h"
 #include "LoopbackOnly.h"
 #include "imaging/backends/BuiltInBackends.h"
@@ -49,17 +50,8 @@ std::uint8_t patternValue(std::size_t index, int width, int bytesPerPixel)
 // The GigE fake camera. Only one can listen on the control port of 127.0.0.1 at a time.
 class GigEFake {
 public:
-    explicit GigEFake(const std::string& genicamFile = {})
+    explicit GigEFake(const std::string& genicamFile = {}) : fake_(qon::test::startGigEFake(genicamFile))
     {
-        // A fake of an earlier test (or another test program) may still hold the port briefly.
-        const auto giveUp = Clock::now() + 30s;
-        for (;;) {
-            fake_ = arv_gv_fake_camera_new_full("127.0.0.1", "GV01", genicamFile.empty() ? nullptr : genicamFile.c_str());
-            if (arv_gv_fake_camera_is_running(fake_) || Clock::now() > giveUp)
-                break;
-            g_object_unref(fake_);
-            std::this_thread::sleep_for(200ms);
-        }
         running_ = arv_gv_fake_camera_is_running(fake_);
         arv_fake_camera_set_fill_pattern(arv_gv_fake_camera_get_fake_camera(fake_), &GigEFake::fill, this);
     }

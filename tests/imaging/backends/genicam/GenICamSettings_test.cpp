@@ -8,6 +8,7 @@
 // so a frame tells which exposure and gain it was made with.
 
 #include "GenICamSession.h"
+#include "GigEFakeInProcess.h"
 #include "GigEFakeProcess.h"
 #include "LoopbackOnly.h"
 #include "imaging/capture/CaptureBackend.h"
@@ -119,18 +120,7 @@ std::string descriptionWithSettings()
 // the control port of 127.0.0.1 at a time.
 class GigEFake {
 public:
-    explicit GigEFake(const std::string& description = {})
-    {
-        // A fake of an earlier test may still hold the port briefly.
-        const auto giveUp = Clock::now() + 30s;
-        for (;;) {
-            fake_ = arv_gv_fake_camera_new_full("127.0.0.1", "GV01", description.empty() ? nullptr : description.c_str());
-            if (arv_gv_fake_camera_is_running(fake_) || Clock::now() > giveUp)
-                break;
-            g_object_unref(fake_);
-            std::this_thread::sleep_for(200ms);
-        }
-    }
+    explicit GigEFake(const std::string& description = {}) : fake_(qon::test::startGigEFake(description)) {}
     ~GigEFake() { g_object_unref(fake_); }
     GigEFake(const GigEFake&) = delete;
     GigEFake& operator=(const GigEFake&) = delete;

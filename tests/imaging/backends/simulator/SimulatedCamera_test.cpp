@@ -22,25 +22,12 @@ using qon::QonImage;
 using qon::test::simulatorConfig;
 using Clock = std::chrono::steady_clock;
 
-class SimulatedCameraTest : public ::testing::Test {
+class SimulatedCameraTest : public ::testing::Test, protected qon::test::VideoSession {
 protected:
     // Opens a simulated camera and returns the code of the open.
     std::int32_t open(const std::string& device, const std::string& simulator = "")
     {
-        video.ConfFilePath(dir.write("camera.ini", simulatorConfig(device, simulator)));
-        video.Open();
-        return code();
-    }
-    std::int32_t code()
-    {
-        std::int32_t c = -1;
-        video.GetErrorCode(c);
-        return c;
-    }
-    std::int32_t grab()
-    {
-        video.Grab(image);
-        return code();
+        return VideoSession::open(simulatorConfig(device, simulator));
     }
     std::vector<std::uint8_t> pixels() const { return {image.data(), image.data() + image.sizeBytes()}; }
     static double millisecondsSince(Clock::time_point start)
@@ -48,9 +35,6 @@ protected:
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
 
-    qon::test::TempConfigDir dir;
-    qon::QonVideo_Tesk video{qon::builtInBackends()};
-    QonImage image;
 };
 
 TEST_F(SimulatedCameraTest, GrabsFramesThatDifferIntoThePreparedImage)

@@ -1,9 +1,8 @@
 // The simulated camera's exposure and gain, changed live through the capture control, its auto
 // exposure, the program's own white balance, and the settings written back to a configuration.
-#include "imaging/backends/BuiltInBackends.h"
-#include "imaging/capture/QonVideo_Tesk.h"
 #include "imaging/core/QonImage.h"
 #include "support/TempConfig.h"
+#include "support/VideoSession.h"
 
 #include <gtest/gtest.h>
 
@@ -41,31 +40,18 @@ double meanShare(const QonImage& image)
     return sum / static_cast<double>(s.size()) / ((1 << facts(image.pixelFormat()).bits) - 1);
 }
 
-struct Camera {
-    test::TempConfigDir dir;
-    QonVideo_Tesk video{builtInBackends()};
-    QonImage image;
-
+struct Camera : test::VideoSession {
+    // Opens a simulated camera, and prepares the image once it is open.
     std::int32_t open(const std::string& device, const std::string& simulator)
     {
-        video.ConfFilePath(dir.write("cam.ini", simulatorConfig(device, simulator)));
-        return openFile();
+        return openText(simulatorConfig(device, simulator));
     }
-    std::int32_t openFile()
+    std::int32_t openText(const std::string& text)
     {
-        video.Open();
-        std::int32_t code = -1;
-        video.GetErrorCode(code);
-        if (code == 0)
+        const std::int32_t opened = VideoSession::open(text);
+        if (opened == 0)
             video.PrepareImage(image);
-        return code;
-    }
-    std::int32_t grab()
-    {
-        video.Grab(image);
-        std::int32_t code = -1;
-        video.GetErrorCode(code);
-        return code;
+        return opened;
     }
     std::optional<CameraSetting> setting(SettingId id)
     {
@@ -208,8 +194,7 @@ TEST(SettingsConfiguration, OpensTheSameDeviceWithTheSameReadBacks)
     EXPECT_NE(text.find("ExposureUs=2500\n"), std::string::npos) << text;
 
     Camera again;
-    again.video.ConfFilePath(again.dir.write("saved.ini", text));
-    ASSERT_EQ(again.openFile(), 0) << text;
+    ASSERT_EQ(again.openText(text), 0) << text;
     const auto before = c.video.GetCameraSettings();
     const auto after = again.video.GetCameraSettings();
     ASSERT_EQ(before.size(), after.size());
