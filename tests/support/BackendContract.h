@@ -17,9 +17,14 @@
 // - the device kind says whether the device has trigger modes; without them modes 1 and 2 are
 //   code 10;
 // - a failed open gives a code and, where the back end knows more, a detail;
-// - a frame held (a snapshot of the image) never changes when the next one is grabbed.
+// - a frame held (a snapshot of the image) never changes when the next one is grabbed;
+// - every number setting that the device lists as writable reads back what it then reports,
+//   refuses a value outside its range with a reason and keeps its value, and takes sets
+//   between the grabs of free-run; the configuration written from the settings opens the
+//   device with the same read-backs. A device listing no setting passes these by listing none.
 
 #include "imaging/capture/DeviceConfig.h"
+#include "imaging/controls/CameraSettings.h"
 #include "imaging/controls/ErrorCodes.h"
 #include "imaging/core/QonImage.h"
 #include "support/VideoSession.h"
@@ -28,9 +33,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -111,6 +118,38 @@ protected:
         return read.device;
     }
     static std::vector<std::uint8_t> pixels(const QonImage& i) { return {i.data(), i.data() + i.sizeBytes()}; }
+
+    // The number settings the device lets the user change now.
+    std::vector<CameraSetting> writableNumbers()
+    {
+        std::vector<CameraSetting> out;
+        for (const CameraSetting& s : video.GetCameraSettings())
+            if (!s.isChoice() && s.writable)
+                out.push_back(s);
+        return out;
+    }
+    std::optional<CameraSetting> reported(SettingId id)
+    {
+        for (const CameraSetting& s : video.GetCameraSettings())
+            if (s.id == id)
+                return s;
+        return std::nullopt;
+    }
+    // Another value in range, a quarter of the way to the end that keeps frames coming quickly
+    // (shorter exposures, higher frame rates), on the setting's step.
+    static double anotherValue(const CameraSetting& s)
+    {
+        const bool up = s.id == SettingId::FrameRate;
+        double end = up ? s.maximum : s.minimum;
+        if (s.value == end)
+            end = up ? s.minimum : s.maximum;
+        double target = s.value + (end - s.value) / 4;
+        if (s.increment > 0)
+            target = s.minimum + std::round((target - s.minimum) / s.increment) * s.increment;
+        return std::clamp(target, s.minimum, s.maximum);
+    }
+    // Read-backs that a configuration file carries as decimals agree to a part in a million.
+    static bool same(double a, double b) { return std::abs(a - b) <= 1e-6 * std::max({1.0, std::abs(a), std::abs(b)}); }
 
     // Released after TearDown has closed the control.
     std::shared_ptr<void> deviceHeld;
@@ -297,6 +336,85 @@ TEST_P(BackendContract, AHeldFrameNeverChangesWhenTheNextIsGrabbed)
         ASSERT_EQ(grab(), 0) << i;
     EXPECT_EQ(pixels(held), heldPixels);
     EXPECT_TRUE(held.holdsFrame());
+}
+
+TEST_P(BackendContract, EveryWritableSettingReadsBackWhatItThenReports)
+{
+    ASSERT_EQ(open(), 0);
+    for (const CameraSetting& s : writableNumbers()) {
+        const SCOPED_TRACE(static_cast<int>(s.id));
+        const SettingOutcome set = video.SetCameraSetting(s.id, anotherValue(s));
+        ASSERT_EQ(set.code, ErrorCode::None) << set.reason;
+        EXPECT_GE(set.value, s.minimum);
+        EXPECT_LE(set.value, s.maximum);
+        if (s.increment > 0) {
+            EXPECT_LE(std::abs(set.value - anotherValue(s)), s.increment) << "the set moved by more than a step";
+        }
+        const std::optional<CameraSetting> after = reported(s.id);
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(same(after->value, set.value)) << after->value << " reported, " << set.value << " read back";
+    }
+}
+
+TEST_P(BackendContract, AValueOutsideTheRangeIsRefusedWithAReasonAndTheValueKept)
+{
+    ASSERT_EQ(open(), 0);
+    for (const CameraSetting& s : writableNumbers()) {
+        const SCOPED_TRACE(static_cast<int>(s.id));
+        const double span = std::max(1.0, s.maximum - s.minimum);
+        for (const double outside : {s.maximum + span, s.minimum - span}) {
+            const SettingOutcome set = video.SetCameraSetting(s.id, outside);
+            EXPECT_EQ(set.code, ErrorCode::FeatureRefused) << outside;
+            EXPECT_FALSE(set.reason.empty()) << outside;
+            EXPECT_TRUE(same(set.value, s.value)) << outside << ": " << set.value << " after, " << s.value << " before";
+        }
+        const std::optional<CameraSetting> after = reported(s.id);
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(same(after->value, s.value));
+    }
+    EXPECT_EQ(grab(), 0);
+}
+
+// Free-run grabs on the window's thread, and the settings window sets between its ticks.
+TEST_P(BackendContract, SetsBetweenTheGrabsOfFreeRunLeaveTheGrabsWorking)
+{
+    ASSERT_EQ(open(), 0);
+    const std::vector<CameraSetting> settings = writableNumbers();
+    for (int i = 0; i < 8; ++i) {
+        for (const CameraSetting& s : settings) {
+            const SettingOutcome set = video.SetCameraSetting(s.id, i % 2 == 0 ? anotherValue(s) : s.value);
+            EXPECT_EQ(set.code, ErrorCode::None) << static_cast<int>(s.id) << ": " << set.reason;
+        }
+        ASSERT_EQ(grab(), 0) << i;
+        EXPECT_TRUE(image.holdsFrame());
+    }
+    for (const CameraSetting& s : settings) {
+        const std::optional<CameraSetting> after = reported(s.id);
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(same(after->value, s.value)) << static_cast<int>(s.id);
+    }
+}
+
+TEST_P(BackendContract, TheWrittenConfigurationOpensTheDeviceWithTheSameReadBacks)
+{
+    ASSERT_EQ(open(), 0);
+    for (const CameraSetting& s : writableNumbers())
+        ASSERT_EQ(video.SetCameraSetting(s.id, anotherValue(s)).code, ErrorCode::None) << static_cast<int>(s.id);
+    const std::vector<CameraSetting> before = video.GetCameraSettings();
+    const std::string written = video.GetSettingsConfiguration();
+    ASSERT_FALSE(written.empty());
+    video.Close();
+    EXPECT_TRUE(video.GetSettingsConfiguration().empty()) << "no device is open";
+    ASSERT_EQ(open(written), 0) << written;
+    const std::vector<CameraSetting> after = video.GetCameraSettings();
+    ASSERT_EQ(after.size(), before.size()) << written;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].id, before[i].id) << i;
+        EXPECT_TRUE(same(after[i].value, before[i].value))
+            << static_cast<int>(before[i].id) << ": " << before[i].value << " written, " << after[i].value << " opened\n"
+            << written;
+    }
+    EXPECT_EQ(grab(), 0);
 }
 
 } // namespace qon::test
