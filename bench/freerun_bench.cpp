@@ -5,6 +5,11 @@
 // median_ms and p99_ms of the interval between cycle starts (targets 50 +/- 1 and < 55),
 // max_ms, and missed: ticks that never started a cycle (target 0).
 //
+// With `sets` 1, the camera settings window is open and its exposure box is changed every
+// 100 ms, between two values, as a user dragging it does: every change is a set on the device
+// during free-run. Counters beside the others: sets made, and frames_per_s (target 20.0, and
+// missed 0, as without).
+//
 // FreerunGigE: a GigE camera of 2048 x 2048 Mono8 at 25 fps, the camera library's fake in a
 // process of its own on 127.0.0.1 (tests/imaging/backends/genicam/GigEFakeCamera.cpp), opened by address,
 // behind a 1 Gbit/s link (lo shaped with tc). It needs a network namespace in which only lo is
@@ -22,8 +27,10 @@
 #include "LoopbackOnly.h"
 #endif
 
+#include "camera_settings/SettingRow.h"
 #include "imaging/controls/QonPerformanceCounter.h"
 
+#include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -44,6 +51,7 @@ using namespace qon::bench;
 
 constexpr int ticks = 200;
 constexpr double periodSeconds = 0.050;
+constexpr int setEveryMs = 100;
 
 // The real stopwatch, noting when each Start happens and each time it gives.
 class StampingCounter final : public qon::IQonPerformanceCounter {
@@ -71,7 +79,8 @@ private:
 // The window on `configuration`, with the stopwatch stamping; free-run runs for `ticks` cycles
 // per iteration. Null counter: the camera did not open.
 struct FreerunWindow {
-    explicit FreerunWindow(const std::string& configuration)
+    // `setting`: the settings window is open, and free-run changes the exposure every 100 ms.
+    FreerunWindow(const std::string& configuration, bool setting)
         : sim(configuration, [this](qon::frmMain::Parts& parts) {
               auto stamping = std::make_unique<StampingCounter>([this] {
                   // The frame the last cycle took, as a start sees it.
@@ -93,6 +102,28 @@ struct FreerunWindow {
         }
         sim.window().show();
         sim.click("cmdDispFull");
+        if (setting)
+            openSettings();
+    }
+
+    // The exposure's number box of the settings window, and the two values it alternates
+    // between: the exposure as opened and three quarters of it (frames stay as quick).
+    void openSettings()
+    {
+        sim.click("cmdCameraSettings");
+        QCoreApplication::processEvents();
+        for (qon::SettingRow* row : sim.window().findChildren<qon::SettingRow*>())
+            if (row->id() == qon::SettingId::ExposureUs)
+                exposureBox = row->numberBox();
+        if (!exposureBox)
+            return;
+        const double opened = exposureBox->value();
+        exposures = {opened * 3 / 4, opened};
+        QObject::connect(&setter, &QTimer::timeout, [this] {
+            exposureBox->setValue(exposures[sets % 2]);
+            ++sets;
+        });
+        setter.setInterval(setEveryMs);
     }
 
     // Runs free-run for one iteration and returns its length in seconds.
@@ -103,16 +134,21 @@ struct FreerunWindow {
         frameNumbers.clear();
         const auto begin = Clock::now();
         sim.click("cmdFreerun");
+        if (exposureBox)
+            setter.start();
         // Far longer than 200 ticks take; only a stalled window gets here.
         QTimer::singleShot(static_cast<int>(ticks * periodSeconds * 1000 * 3), &loop, &QEventLoop::quit);
         loop.exec();
+        setter.stop();
         sim.click("cmdFreerun");
         return secondsBetween(begin, Clock::now());
     }
 
     // Why the run does not count, or nullptr.
-    const char* failure() const
+    const char* failure(bool setting) const
     {
+        if (setting && !exposureBox)
+            return "the settings window has no exposure box";
         if (counter->starts.size() < ticks + 1)
             return "free-run stopped before 200 ticks";
         if (sim.messagesShown != 0)
@@ -128,7 +164,25 @@ struct FreerunWindow {
         return seconds;
     }
 
+    // Ticks that never started a cycle.
+    double missedTicks() const
+    {
+        double missed = 0;
+        for (const double interval : intervals())
+            missed += std::max(0.0, std::round(interval / periodSeconds) - 1);
+        return missed;
+    }
+    double framesPerSecond() const
+    {
+        return static_cast<double>(counter->starts.size() - 1)
+               / secondsBetween(counter->starts.front(), counter->starts.back());
+    }
+
     QEventLoop loop;
+    QTimer setter;
+    QDoubleSpinBox* exposureBox = nullptr;
+    std::vector<double> exposures;
+    int sets = 0;
     StampingCounter* counter = nullptr;
     // What the first 8 bytes of the image hold at each cycle start.
     std::vector<std::uint64_t> frameNumbers;
@@ -138,30 +192,32 @@ struct FreerunWindow {
 void FreerunCadence(benchmark::State& state)
 {
     const bool rgb = state.range(0) != 0;
+    const bool setting = state.range(1) != 0;
     FreerunWindow run("[Device]\nBackend=Simulator\nWidth=4096\nHeight=3072\nPixelFormat="
-                      + std::string(rgb ? "RGB8" : "Mono8") + "\n[Simulator]\nFrameTimeMs=10\n");
+                          + std::string(rgb ? "RGB8" : "Mono8") + "\n[Simulator]\nFrameTimeMs=10\n",
+                      setting);
     if (!run.counter) {
         state.SkipWithError("the simulated camera did not open");
         return;
     }
     for (auto _ : state)
         state.SetIterationTime(run.run());
-    if (const char* failure = run.failure())
+    if (const char* failure = run.failure(setting))
         state.SkipWithError(failure);
 
     const std::vector<double> intervals = run.intervals();
-    double missed = 0;
-    for (const double interval : intervals)
-        missed += std::max(0.0, std::round(interval / periodSeconds) - 1);
     state.counters["median_ms"] = median(intervals) * 1e3;
     state.counters["p99_ms"] = quantile(intervals, 0.99) * 1e3;
     state.counters["max_ms"] = quantile(intervals, 1.0) * 1e3;
-    state.counters["missed"] = missed;
+    state.counters["missed"] = run.missedTicks();
+    state.counters["frames_per_s"] = run.framesPerSecond();
+    state.counters["sets"] = run.sets;
 }
 
 #ifdef QON_GIGE_FAKE_CAMERA
 void FreerunGigE(benchmark::State& state)
 {
+    const bool setting = state.range(0) != 0;
     if (!qon::test::onlyLoopbackIsUp()) {
         state.SkipWithError(qon::test::loopbackOnlyHint);
         return;
@@ -179,14 +235,15 @@ void FreerunGigE(benchmark::State& state)
         return;
     }
     FreerunWindow run("[Device]\nBackend=GenICam\nWidth=2048\nHeight=2048\nPixelFormat=Mono8\nTimeoutMs=1000\n"
-                      "[GenICam]\nAddress=127.0.0.1\nFrameRate=25\n");
+                      "[GenICam]\nAddress=127.0.0.1\nFrameRate=25\n",
+                      setting);
     if (!run.counter) {
         state.SkipWithError("the GigE camera did not open");
         return;
     }
     for (auto _ : state)
         state.SetIterationTime(run.run());
-    if (const char* failure = run.failure())
+    if (const char* failure = run.failure(setting))
         state.SkipWithError(failure);
 
     // The fake writes each frame's number into its first bytes, so the frames the camera made
@@ -196,9 +253,10 @@ void FreerunGigE(benchmark::State& state)
     std::uint64_t made = 0;
     for (std::size_t i = 2; i < numbers.size(); ++i)
         made += numbers[i] >= numbers[i - 1] ? numbers[i] - numbers[i - 1] : numbers[i] + 65535 - numbers[i - 1];
-    const double span = secondsBetween(run.counter->starts.front(), run.counter->starts.back());
     const double madeSpan = secondsBetween(run.counter->starts[1], run.counter->starts.back());
-    state.counters["frames_per_s"] = static_cast<double>(intervals.size()) / span;
+    state.counters["frames_per_s"] = run.framesPerSecond();
+    state.counters["missed"] = run.missedTicks();
+    state.counters["sets"] = run.sets;
     state.counters["camera_fps"] = static_cast<double>(made) / madeSpan;
     state.counters["median_ms"] = median(intervals) * 1e3;
     state.counters["grab_median_ms"] = median(run.counter->elapsedMs);
@@ -212,12 +270,13 @@ void FreerunGigE(benchmark::State& state)
 } // namespace
 
 BENCHMARK(FreerunCadence)
-    ->ArgName("rgb")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"rgb", "sets"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 #ifdef QON_GIGE_FAKE_CAMERA
-BENCHMARK(FreerunGigE)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(FreerunGigE)->ArgName("sets")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 #endif
