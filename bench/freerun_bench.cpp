@@ -5,10 +5,11 @@
 // median_ms and p99_ms of the interval between cycle starts (targets 50 +/- 1 and < 55),
 // max_ms, and missed: ticks that never started a cycle (target 0).
 //
-// With `sets` 1, the camera settings window is open and its exposure box is changed every
-// 100 ms, between two values, as a user dragging it does: every change is a set on the device
-// during free-run. Counters beside the others: sets made, and frames_per_s (target 20.0, and
-// missed 0, as without).
+// `format`: Mono8, RGB8, Mono12 or BayerRG8. `window` 1: the camera settings window is open, so
+// the histogram of every frame shown is computed; `window` 2: besides, its exposure box is
+// changed every 100 ms, between two values, as a user dragging it does: every change is a set
+// on the device during free-run. Counters beside the others: sets made, and frames_per_s
+// (target 20.0, and missed 0, as with the window closed).
 //
 // FreerunGigE: a GigE camera of 2048 x 2048 Mono8 at 25 fps, the camera library's fake in a
 // process of its own on 127.0.0.1 (tests/imaging/backends/genicam/GigEFakeCamera.cpp), opened by address,
@@ -52,6 +53,10 @@ using namespace qon::bench;
 constexpr int ticks = 200;
 constexpr double periodSeconds = 0.050;
 constexpr int setEveryMs = 100;
+const char* const formats[] = {"Mono8", "RGB8", "Mono12", "BayerRG8"};
+
+// What the camera settings window does during the run.
+enum class SettingsWindow { Closed, Open, OpenWithSets };
 
 // The real stopwatch, noting when each Start happens and each time it gives.
 class StampingCounter final : public qon::IQonPerformanceCounter {
@@ -79,8 +84,7 @@ private:
 // The window on `configuration`, with the stopwatch stamping; free-run runs for `ticks` cycles
 // per iteration. Null counter: the camera did not open.
 struct FreerunWindow {
-    // `setting`: the settings window is open, and free-run changes the exposure every 100 ms.
-    FreerunWindow(const std::string& configuration, bool setting)
+    FreerunWindow(const std::string& configuration, SettingsWindow settings)
         : sim(configuration, [this](qon::frmMain::Parts& parts) {
               auto stamping = std::make_unique<StampingCounter>([this] {
                   // The frame the last cycle took, as a start sees it.
@@ -102,16 +106,18 @@ struct FreerunWindow {
         }
         sim.window().show();
         sim.click("cmdDispFull");
-        if (setting)
-            openSettings();
+        if (settings != SettingsWindow::Closed) {
+            sim.click("cmdCameraSettings");
+            QCoreApplication::processEvents();
+        }
+        if (settings == SettingsWindow::OpenWithSets)
+            changeExposure();
     }
 
     // The exposure's number box of the settings window, and the two values it alternates
     // between: the exposure as opened and three quarters of it (frames stay as quick).
-    void openSettings()
+    void changeExposure()
     {
-        sim.click("cmdCameraSettings");
-        QCoreApplication::processEvents();
         for (qon::SettingRow* row : sim.window().findChildren<qon::SettingRow*>())
             if (row->id() == qon::SettingId::ExposureUs)
                 exposureBox = row->numberBox();
@@ -145,9 +151,9 @@ struct FreerunWindow {
     }
 
     // Why the run does not count, or nullptr.
-    const char* failure(bool setting) const
+    const char* failure(SettingsWindow settings) const
     {
-        if (setting && !exposureBox)
+        if (settings == SettingsWindow::OpenWithSets && !exposureBox)
             return "the settings window has no exposure box";
         if (counter->starts.size() < ticks + 1)
             return "free-run stopped before 200 ticks";
@@ -191,18 +197,17 @@ struct FreerunWindow {
 
 void FreerunCadence(benchmark::State& state)
 {
-    const bool rgb = state.range(0) != 0;
-    const bool setting = state.range(1) != 0;
+    const auto settings = static_cast<SettingsWindow>(state.range(1));
     FreerunWindow run("[Device]\nBackend=Simulator\nWidth=4096\nHeight=3072\nPixelFormat="
-                          + std::string(rgb ? "RGB8" : "Mono8") + "\n[Simulator]\nFrameTimeMs=10\n",
-                      setting);
+                          + std::string(formats[state.range(0)]) + "\n[Simulator]\nFrameTimeMs=10\n",
+                      settings);
     if (!run.counter) {
         state.SkipWithError("the simulated camera did not open");
         return;
     }
     for (auto _ : state)
         state.SetIterationTime(run.run());
-    if (const char* failure = run.failure(setting))
+    if (const char* failure = run.failure(settings))
         state.SkipWithError(failure);
 
     const std::vector<double> intervals = run.intervals();
@@ -217,7 +222,7 @@ void FreerunCadence(benchmark::State& state)
 #ifdef QON_GIGE_FAKE_CAMERA
 void FreerunGigE(benchmark::State& state)
 {
-    const bool setting = state.range(0) != 0;
+    const auto settings = static_cast<SettingsWindow>(state.range(0));
     if (!qon::test::onlyLoopbackIsUp()) {
         state.SkipWithError(qon::test::loopbackOnlyHint);
         return;
@@ -236,14 +241,14 @@ void FreerunGigE(benchmark::State& state)
     }
     FreerunWindow run("[Device]\nBackend=GenICam\nWidth=2048\nHeight=2048\nPixelFormat=Mono8\nTimeoutMs=1000\n"
                       "[GenICam]\nAddress=127.0.0.1\nFrameRate=25\n",
-                      setting);
+                      settings);
     if (!run.counter) {
         state.SkipWithError("the GigE camera did not open");
         return;
     }
     for (auto _ : state)
         state.SetIterationTime(run.run());
-    if (const char* failure = run.failure(setting))
+    if (const char* failure = run.failure(settings))
         state.SkipWithError(failure);
 
     // The fake writes each frame's number into its first bytes, so the frames the camera made
@@ -270,13 +275,15 @@ void FreerunGigE(benchmark::State& state)
 } // namespace
 
 BENCHMARK(FreerunCadence)
-    ->ArgNames({"rgb", "sets"})
+    ->ArgNames({"format", "window"})
     ->Args({0, 0})
     ->Args({1, 0})
-    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({2, 1})
+    ->Args({3, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 #ifdef QON_GIGE_FAKE_CAMERA
-BENCHMARK(FreerunGigE)->ArgName("sets")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(FreerunGigE)->ArgName("window")->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 #endif

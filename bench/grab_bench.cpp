@@ -11,6 +11,7 @@
 
 #include "imaging/backends/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
+#include "imaging/core/QonImage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,6 @@
 #include "camera_settings/frmCameraSettings.h"
 
+#include "camera_settings/HistogramSection.h"
 #include "camera_settings/SettingRow.h"
 #include "imaging/convert/GreyWorld.h"
 #include "imaging/core/QonImage.h"
@@ -75,6 +76,9 @@ frmCameraSettings::frmCameraSettings(IQonCameraSettings* settings, const QonImag
     balanceLayout->addLayout(balanceButtons);
     layout->addWidget(balanceGroup_);
 
+    histogram_ = new HistogramSection(this);
+    layout->addWidget(histogram_);
+
     cmdSaveSettings_ = new QPushButton(QStringLiteral("設定をファイルに保存…"), this);
     cmdSaveSettings_->setObjectName(QStringLiteral("cmdSaveSettings"));
     auto* saveRow = new QHBoxLayout;
@@ -111,6 +115,12 @@ void frmCameraSettings::deviceChanged(bool open)
     cmdBalanceOnce_->setEnabled(false);
     cmdBalanceReset_->setEnabled(false);
     cmdSaveSettings_->setEnabled(false);
+}
+
+void frmCameraSettings::frameShown()
+{
+    if (isVisible())
+        histogram_->show(image_);
 }
 
 void frmCameraSettings::rebuild(const std::vector<CameraSetting>& settings)
@@ -232,6 +242,8 @@ void frmCameraSettings::showEvent(QShowEvent* event)
             break;
         }
     }
+    // Frames shown while the window was closed were not measured.
+    histogram_->show(image_);
 }
 
 } // namespace qon

@@ -14,13 +14,15 @@ class QTimer;
 
 namespace qon {
 
+class HistogramSection;
 class QonImage;
 class SettingRow;
 
 // The camera's settings beside the main window, live: a change applies at once, also during
 // free-run, and each row shows what the device reads back. It follows the device: rows are
 // made afresh when one opens, and disabled when it closes. The program's own white balance of
-// what is shown has a section of its own.
+// what is shown has a section of its own, and so has the histogram of the frame shown, which
+// every device has.
 class frmCameraSettings final : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +32,8 @@ public:
 
     // A device was opened (or failed to open) or closed.
     void deviceChanged(bool open);
+    // The main window showed a new frame. Measured only while this window is shown.
+    void frameShown();
 
 Q_SIGNALS:
     // The view balance changed: the frame is to be shown again with it.
@@ -61,6 +65,7 @@ private:
     QPushButton* cmdBalanceOnce_ = nullptr;
     QPushButton* cmdBalanceReset_ = nullptr;
     QPushButton* cmdSaveSettings_ = nullptr;
+    HistogramSection* histogram_ = nullptr;
     std::vector<SettingRow*> rows_;
     // While an auto mode runs, the values follow the camera's.
     QTimer* follow_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidgetItem>
 #include <QPushButton>
 #include <QScreen>
 
@@ -37,13 +38,24 @@ frmSelectVideoConfFile::frmSelectVideoConfFile(IMessageBoxes& messages, QWidget*
     // No default button: Return in the lists must not close the dialog; on OK it presses OK.
     cmdOK->setAutoDefault(false);
     pressOnReturn(*cmdOK);
+    // Left of OK, below the folder list: a configuration made from a camera found attached.
+    cmdFromCamera = place(new QPushButton(QStringLiteral("カメラから作成…"), this), "cmdFromCamera", 8, 288, 177, 25);
+    cmdFromCamera->setAutoDefault(false);
+    cmdFromCamera->setEnabled(false);
 
     connect(drvConfFile, &DriveListBox::Change, this, &frmSelectVideoConfFile::drvConfFile_Change);
     connect(dirConfFile, &DirListBox::Change, this, &frmSelectVideoConfFile::dirConfFile_Change);
     connect(dirConfFile, &DirListBox::NavigationFailed, this, &frmSelectVideoConfFile::showFolderError);
     connect(cmdOK, &QPushButton::clicked, this, &frmSelectVideoConfFile::cmdOK_Click);
+    connect(cmdFromCamera, &QPushButton::clicked, this, &frmSelectVideoConfFile::cmdFromCamera_Click);
     // A double click on a file (or Return on it) chooses it, as in every file dialog.
     connect(filConfFile, &FileListBox::Chosen, this, &frmSelectVideoConfFile::cmdOK_Click);
+}
+
+void frmSelectVideoConfFile::setMakeFromCamera(MakeFromCamera make)
+{
+    makeFromCamera_ = std::move(make);
+    cmdFromCamera->setEnabled(makeFromCamera_ != nullptr);
 }
 
 void frmSelectVideoConfFile::Show()
@@ -85,6 +97,25 @@ void frmSelectVideoConfFile::cmdOK_Click()
     }
     strVideoConfFilePath_ = joinFolderAndName(filConfFile->path(), filConfFile->FileName(), pathSeparator());
     accept();
+}
+
+void frmSelectVideoConfFile::cmdFromCamera_Click()
+{
+    if (!makeFromCamera_)
+        return;
+    const QString written = makeFromCamera_(*this, filConfFile->path());
+    if (written.isEmpty())
+        return;
+    // The folder read again, with the new file selected: OK opens it.
+    try {
+        dirConfFile->setPath(dirConfFile->path());
+    } catch (const ToolkitError& error) {
+        showFolderError(error);
+        return;
+    }
+    const QList<QListWidgetItem*> found = filConfFile->findItems(QFileInfo(written).fileName(), Qt::MatchExactly);
+    if (!found.isEmpty())
+        filConfFile->setCurrentItem(found.front());
 }
 
 void frmSelectVideoConfFile::showFolderError(const ToolkitError& error)

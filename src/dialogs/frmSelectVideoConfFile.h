@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
@@ -26,6 +28,12 @@ public:
     frmSelectVideoConfFile(IMessageBoxes& messages, QWidget* parent, QString defaultFolder,
                            DriveProvider drives = mountedDrives, FolderReader reader = readFolder);
 
+    // Makes a configuration from a camera found attached, in `folder`: the path written, or
+    // empty when the user made none.
+    using MakeFromCamera = std::function<QString(QWidget& parent, const QString& folder)>;
+    // Enables "カメラから作成…"; without it the button is disabled.
+    void setMakeFromCamera(MakeFromCamera make);
+
     void Show() override;
     QString strVideoConfFilePath() const override { return strVideoConfFilePath_; }
     void setStrVideoConfFilePath(const QString& strNewVal) { strVideoConfFilePath_ = strNewVal; }
@@ -35,6 +43,7 @@ private:
     void drvConfFile_Change();
     void dirConfFile_Change();
     void cmdOK_Click();
+    void cmdFromCamera_Click();
     void showFolderError(const ToolkitError& error);
 
     IMessageBoxes& messages_;
@@ -46,6 +55,8 @@ private:
     DirListBox* dirConfFile;
     FileListBox* filConfFile;
     QPushButton* cmdOK;
+    QPushButton* cmdFromCamera;
+    MakeFromCamera makeFromCamera_;
 };
 
 } // namespace qon

@@ -6,6 +6,7 @@
 #include "camera_settings/frmCameraSettings.h"
 #include "main_window/BusyCursor.h"
 #include "main_window/ContinueOnError.h"
+#include "toolkit/FittedLabel.h"
 #include "toolkit/FittedLineEdit.h"
 #include "toolkit/Placement.h"
 
@@ -56,7 +57,8 @@ frmMain::frmMain(Parts parts, QWidget* parent)
       messages_(std::move(parts.messages)),
       makeConfFileDialog_(std::move(parts.makeConfFileDialog)),
       makeFileSaveDialog_(std::move(parts.makeFileSaveDialog)),
-      cameraSettings_(parts.cameraSettings)
+      cameraSettings_(parts.cameraSettings),
+      streamStatistics_(parts.streamStatistics)
 {
     createControls();
     connectDeviceHandlers();
@@ -64,6 +66,7 @@ frmMain::frmMain(Parts parts, QWidget* parent)
     connectViewHandlers();
     connectSaveHandlers();
     connectSettingsHandlers();
+    connectReadoutHandlers();
 }
 
 frmMain::~frmMain() = default;
@@ -101,6 +104,12 @@ void frmMain::createControls()
     cmdSave = button(this, QStringLiteral("画像ファイル保存"), "cmdSave", 8, 372, 177, 33);
     cmdCameraSettings = button(this, QStringLiteral("カメラ設定"), "cmdCameraSettings", 8, 412, 177, 25);
     cmdCameraSettings->setEnabled(false);
+    // The value under the cursor and, during free-run, the frame rates and counts.
+    lblReadout = place(new FittedLabel(this), "lblReadout", 8, 472, 177, 15);
+    lblStatistics = place(new FittedLabel(this), "lblStatistics", 8, 489, 177, 15);
+    lblStatistics->setToolTip(QStringLiteral(
+        "fps: 表示したフレーム数/秒 (直近1秒)\nカメラ: カメラから届いたフレーム数/秒\n"
+        "欠落: 不完全・破損で捨てたフレーム数\n未表示: 届いたが表示しなかったフレーム数\n(数はデバイスを開いてから)"));
 
     QonDisplayEx1->setParent(this);
     place(QonDisplayEx1, "QonDisplayEx1", 192, 0, 537, 509);
@@ -109,6 +118,9 @@ void frmMain::createControls()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     // A coarse timer would drift by several percent at the free-run period.
     Timer1->setTimerType(Qt::PreciseTimer);
+    statisticsTimer_ = new QTimer(this);
+    statisticsTimer_->setInterval(1000);
+    connect(statisticsTimer_, &QTimer::timeout, this, &frmMain::showStatistics);
 }
 
 void frmMain::connectDeviceHandlers()
@@ -206,6 +218,7 @@ void frmMain::stopFreerun()
     cmdGrab->setEnabled(true);
     cmdFreerun->setText(QStringLiteral("Freerun"));
     intFreerun = 0;
+    freerunChanged();
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

@@ -5,14 +5,18 @@
 #include "imaging/controls/IQonFileAccess.h"
 #include "imaging/controls/IQonPerformanceCounter.h"
 #include "imaging/controls/IQonVideo_Tesk.h"
+#include "imaging/controls/StreamStatistics.h"
 #include "imaging/core/QonImage.h"
+#include "main_window/FreerunStatistics.h"
 #include "toolkit/MessageBoxes.h"
 
+#include <QPointF>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -25,6 +29,7 @@ class QTimer;
 namespace qon {
 
 class IFileSaveDialog;
+class FittedLabel;
 class IVideoConfFileDialog;
 class frmCameraSettings;
 
@@ -42,6 +47,8 @@ public:
         IQonDisplayEx* display = nullptr;
         // The capture control's settings side (null: a device has no settings to show).
         IQonCameraSettings* cameraSettings = nullptr;
+        // Its stream statistics (null: none to show).
+        IQonStreamStatistics* streamStatistics = nullptr;
         std::unique_ptr<IMessageBoxes> messages;
         std::function<IVideoConfFileDialog*(frmMain& owner, IMessageBoxes& messages)> makeConfFileDialog;
         std::function<IFileSaveDialog*(frmMain& owner, IMessageBoxes& messages)> makeFileSaveDialog;
@@ -61,6 +68,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The mouse over the view, for the readout.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
@@ -69,6 +78,7 @@ private:
     void connectViewHandlers();
     void connectSaveHandlers();
     void connectSettingsHandlers();
+    void connectReadoutHandlers();
 
     // Device (frmMain.cpp)
     void OpenVideoDevice();
@@ -102,6 +112,17 @@ private:
     void showViewBalance();
     void saveCameraSettings();
     IFileSaveDialog& settingsSaveDialog();
+    // The frame just shown, for the histogram of the settings window while it is open.
+    void showHistogram();
+
+    // The value under the cursor (frmMainReadout.cpp)
+    void showReadout();
+    // After each capture cycle that showed a frame: what follows the frame shown.
+    void frameShown(bool grabbed);
+
+    // Free-run statistics (frmMainStatistics.cpp)
+    void freerunChanged();
+    void showStatistics();
 
     IVideoConfFileDialog& confFileDialog();
     IFileSaveDialog& fileSaveDialog();
@@ -122,7 +143,10 @@ private:
     QPushButton* cmdResetVideoConfFile = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCameraSettings = nullptr;
+    FittedLabel* lblReadout = nullptr;
+    FittedLabel* lblStatistics = nullptr;
     QTimer* Timer1 = nullptr;
+    QTimer* statisticsTimer_ = nullptr;
 
     // Imaging controls
     std::unique_ptr<IQonVideo_Tesk> QonVideo_Tesk1;
@@ -140,6 +164,10 @@ private:
     frmCameraSettings* cameraSettingsWindow_ = nullptr;
     // The configurations' save dialog: its own, so the image dialog keeps its pattern.
     IFileSaveDialog* settingsSaveDialog_ = nullptr;
+    IQonStreamStatistics* streamStatistics_ = nullptr;
+    FreerunStatistics statistics_;
+    // Where the mouse is on the view's viewport; none while it is elsewhere.
+    std::optional<QPointF> cursor_;
 
     // State
     bool blnVideoOpen = false;

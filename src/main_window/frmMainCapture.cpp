@@ -53,8 +53,10 @@ void frmMain::runCaptureCycle(CycleCaller caller)
             step([&] { stopFreerun(); });
         step([&] { showErrorBox(*messages_, this, withErrorCode(captureErrorPrefix, code)); });
     }
-    if (code == 0 || caller == CycleCaller::Timer)
+    if (code == 0 || caller == CycleCaller::Timer) {
         step([&] { QonDisplayEx1->ShowImage(QonImage1); });
+        frameShown(code == 0);
+    }
     step([&] { txtGrabTime->setText(grabTimeText(elapsed)); });
 }
 
@@ -78,6 +80,7 @@ void frmMain::cmdFreerun_Click()
         cmdFreerun->setText(QStringLiteral("Freerun"));
     }
     intFreerun = static_cast<std::int16_t>((intFreerun + 1) % 2);
+    freerunChanged();
 }
 
 void frmMain::Timer1_Timer()

@@ -80,6 +80,12 @@ void frmMain::saveCameraSettings()
     }
 }
 
+void frmMain::showHistogram()
+{
+    if (cameraSettingsWindow_)
+        cameraSettingsWindow_->frameShown();
+}
+
 IFileSaveDialog& frmMain::settingsSaveDialog()
 {
     if (!settingsSaveDialog_)

@@ -1,16 +1,14 @@
 #include "toolkit/FittedLineEdit.h"
 
+#include "toolkit/FittedFont.h"
+
 #include <QApplication>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 namespace qon {
 namespace {
 
-// Below this the digits are no longer readable; a longer text is then cut after all.
-constexpr int smallestPixelSize = 6;
 // QLineEdit keeps this gap on each side of its text, and one pixel for the cursor.
 constexpr int innerMargin = 2;
 
@@ -40,11 +38,7 @@ void FittedLineEdit::resizeEvent(QResizeEvent* event)
 void FittedLineEdit::fit()
 {
     const QFont base = parentWidget() ? parentWidget()->font() : QApplication::font();
-    QFont fitted = base;
-    int pixels = QFontInfo(base).pixelSize();
-    const int room = textRoom();
-    while (pixels > smallestPixelSize && QFontMetrics(fitted).horizontalAdvance(text()) > room)
-        fitted.setPixelSize(--pixels);
+    const QFont fitted = fittedFont(base, text(), textRoom());
     if (fitted != font())
         setFont(fitted);
     // Show the text from its start, as a box that is not being edited does.

@@ -14,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
@@ -209,3 +210,52 @@ TEST_F(SettingsWindowTest, SettingsGoToANewFileThatOpensTheSameWayNeverOverAnoth
 }
 
 } // namespace
+
+// The histogram follows the frames shown while the window is open, is not computed while it
+// is closed, and catches up when it opens again; a device without settings has it too.
+TEST_F(SettingsWindowTest, TheHistogramFollowsTheFramesShownWhileTheWindowIsOpen)
+{
+    open("Width=32\nHeight=24\nPixelFormat=Mono12", "ExposureUs=10000");
+    h.click("cmdGrab");
+    h.click("cmdCameraSettings");
+    const auto figure = [&](const char* name) {
+        const QLabel* label = settingsWindow()->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    };
+    const QString opened = figure("maximum_Y");
+    ASSERT_FALSE(opened.isEmpty()) << "the frame held is measured when the window opens";
+    EXPECT_EQ(figure("channel_Y"), QStringLiteral("Y"));
+
+    // Ten times the exposure clips most of the scene: the next frame shown says so.
+    exposureBox()->selectAll();
+    typeInto(exposureBox(), QStringLiteral("100000"));
+    h.click("cmdGrab");
+    EXPECT_EQ(figure("maximum_Y"), QStringLiteral("4095"));
+    EXPECT_NE(figure("clipped_Y"), QStringLiteral("0.00%"));
+
+    settingsWindow()->close();
+    exposureBox()->selectAll();
+    typeInto(exposureBox(), QStringLiteral("10000"));
+    h.click("cmdGrab");
+    EXPECT_EQ(figure("maximum_Y"), QStringLiteral("4095")) << "not measured while closed";
+    h.click("cmdCameraSettings");
+    EXPECT_EQ(figure("maximum_Y"), opened) << "measured again when it opens";
+}
+
+TEST(SettingsWindowWithoutSettings, HasTheHistogramAndSaysThereAreNoSettings)
+{
+    MainWindowHarness h;
+    h.video->imageWidth = 8;
+    h.video->imageHeight = 4;
+    h.confDialog.answers = {QStringLiteral("/cams/a.ini")};
+    h.window->Form_Load();
+    h.click("cmdGrab");
+    h.click("cmdCameraSettings");
+    auto* w = h.window->findChild<frmCameraSettings*>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("grpHistogram"))->isVisibleTo(w));
+    // The fake camera writes the grab's number into the first pixel, the rest is black.
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("maximum_Y"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("zero_Y"))->text(), QStringLiteral("96.88%"));
+}

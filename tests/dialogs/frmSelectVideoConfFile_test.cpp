@@ -362,3 +362,56 @@ TEST_F(ConfDialogTest, ASingleClickOnlySelectsOnDesktopsThatOpenOnSingleClick)
 }
 
 } // namespace
+
+namespace {
+
+// "カメラから作成…": left of OK, disabled without a way to make a file; the file it makes is
+// listed and selected, so OK opens it.
+TEST_F(ConfDialogTest, AFileMadeFromACameraIsListedAndSelectedForOk)
+{
+    auto dialog = makeDialog(defaultFolder);
+    QString askedFolder;
+    dialog->setMakeFromCamera([&](QWidget&, const QString& folder) {
+        askedFolder = folder;
+        const QString made = QDir(folder).filePath(QStringLiteral("Maker-Model-1_640x480_Mono8.ini"));
+        touch(made);
+        return made;
+    });
+    qon::test::ModalDriver driver([&](QDialog& d) {
+        auto* button = child<QPushButton>(d, "cmdFromCamera");
+        EXPECT_EQ(button->text(), QStringLiteral("カメラから作成…"));
+        EXPECT_EQ(button->geometry(), QRect(8, 288, 177, 25));
+        EXPECT_EQ(d.size(), QSize(533, 317)) << "the dialog keeps its size";
+        EXPECT_EQ(child<QPushButton>(d, "cmdOK")->geometry(), QRect(392, 288, 137, 25));
+        button->click();
+        EXPECT_TRUE(files(d).contains(QStringLiteral("Maker-Model-1_640x480_Mono8.ini")));
+        child<QPushButton>(d, "cmdOK")->click();
+        return true;
+    });
+    dialog->Show();
+    EXPECT_EQ(askedFolder, defaultFolder);
+    EXPECT_EQ(dialog->strVideoConfFilePath(), defaultFolder + QStringLiteral("/Maker-Model-1_640x480_Mono8.ini"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ConfDialogTest, WithoutAWayToMakeOneTheCameraButtonIsDisabledAndAnEmptyAnswerChangesNothing)
+{
+    auto dialog = makeDialog(defaultFolder);
+    qon::test::ModalDriver plain([&](QDialog& d) {
+        EXPECT_FALSE(child<QPushButton>(d, "cmdFromCamera")->isEnabled());
+        return true;
+    });
+    dialog->Show();
+    dialog->setMakeFromCamera([](QWidget&, const QString&) { return QString(); });
+    qon::test::ModalDriver cancelled([&](QDialog& d) {
+        const QStringList before = files(d);
+        child<QPushButton>(d, "cmdFromCamera")->click();
+        EXPECT_EQ(files(d), before);
+        EXPECT_EQ(child<FileListBox>(d, "filConfFile")->ListIndex(), -1);
+        return true;
+    });
+    dialog->Show();
+    EXPECT_TRUE(dialog->strVideoConfFilePath().isEmpty());
+}
+
+} // namespace

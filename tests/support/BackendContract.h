@@ -21,11 +21,14 @@
 // - every number setting that the device lists as writable reads back what it then reports,
 //   refuses a value outside its range with a reason and keeps its value, and takes sets
 //   between the grabs of free-run; the configuration written from the settings opens the
-//   device with the same read-backs. A device listing no setting passes these by listing none.
+//   device with the same read-backs. A device listing no setting passes these by listing none;
+// - the stream's statistics are there only while a device is open, start again at each open,
+//   and each count a back end knows only grows, delivered covering every frame returned.
 
 #include "imaging/capture/DeviceConfig.h"
 #include "imaging/controls/CameraSettings.h"
 #include "imaging/controls/ErrorCodes.h"
+#include "imaging/controls/StreamStatistics.h"
 #include "imaging/core/QonImage.h"
 #include "support/VideoSession.h"
 
@@ -415,6 +418,44 @@ TEST_P(BackendContract, TheWrittenConfigurationOpensTheDeviceWithTheSameReadBack
             << written;
     }
     EXPECT_EQ(grab(), 0);
+}
+
+// The window reads them once a second in free-run, between the grabs.
+TEST_P(BackendContract, StreamStatisticsAreThereWhileOpenStartAtEachOpenAndOnlyGrow)
+{
+    EXPECT_FALSE(video.GetStreamStatistics()) << "no device is open";
+    ASSERT_EQ(open(), 0);
+    std::optional<StreamStatistics> last = video.GetStreamStatistics();
+    ASSERT_TRUE(last);
+    constexpr int grabs = 8;
+    for (int i = 1; i <= grabs; ++i) {
+        ASSERT_EQ(grab(), 0) << i;
+        const std::optional<StreamStatistics> now = video.GetStreamStatistics();
+        ASSERT_TRUE(now) << i;
+        // A back end knows a count or it does not: that never changes while the device is open.
+        const auto grew = [&](const char* name, const std::optional<std::uint64_t>& before,
+                              const std::optional<std::uint64_t>& after) {
+            ASSERT_EQ(after.has_value(), before.has_value()) << name << ", grab " << i;
+            if (after) {
+                EXPECT_GE(*after, *before) << name << ", grab " << i;
+            }
+        };
+        grew("delivered", last->delivered, now->delivered);
+        grew("dropped", last->dropped, now->dropped);
+        grew("never shown", last->neverShown, now->neverShown);
+        if (now->delivered) {
+            EXPECT_GE(*now->delivered, static_cast<std::uint64_t>(i)) << "every frame returned was delivered";
+        }
+        last = now;
+    }
+    video.Close();
+    EXPECT_FALSE(video.GetStreamStatistics()) << "closed";
+    ASSERT_EQ(open(), 0);
+    const std::optional<StreamStatistics> reopened = video.GetStreamStatistics();
+    ASSERT_TRUE(reopened);
+    if (reopened->delivered) {
+        EXPECT_LT(*reopened->delivered, static_cast<std::uint64_t>(grabs)) << "the counts start again at the open";
+    }
 }
 
 } // namespace qon::test

@@ -155,6 +155,14 @@ void FakeDisplay::ShowImage(const QonImage& image)
         onShow(image);
 }
 
+std::optional<QPoint> FakeDisplay::framePixelAt(QPointF position) const
+{
+    if (!shown || !shown->holdsFrame() || position.x() < 0 || position.y() < 0 || position.x() >= shown->ImageWidth()
+        || position.y() >= shown->ImageHeight())
+        return std::nullopt;
+    return QPoint(static_cast<int>(position.x()), static_cast<int>(position.y()));
+}
+
 void FakeCounter::Start()
 {
     log_.add("counter.Start");

@@ -81,6 +81,8 @@ public:
     void setAScope(std::int32_t on) override;
     void ResetDisplay() override;
     void ShowImage(const QonImage& image) override;
+    // The frame shown one to one, unscrolled: what the readout tests of the window need.
+    std::optional<QPoint> framePixelAt(QPointF position) const override;
 
 private:
     CallLog& log_;

@@ -3,6 +3,7 @@
 #include "imaging/capture/DeviceConfig.h"
 #include "imaging/controls/CameraSettings.h"
 #include "imaging/controls/ErrorCodes.h"
+#include "imaging/controls/StreamStatistics.h"
 #include "imaging/capture/IniFile.h"
 
 #include <cstdint>
@@ -42,6 +43,10 @@ public:
     // read-back and a short reason, as for one the device does not list now; a device that
     // stops answering: the codes a grab would give.
     virtual SettingOutcome set(SettingId id, double value);
+    // The stream's counts since the device was opened; none known by default. Called between
+    // grabs, also while the device streams, and never waits on the device: it reads only what
+    // the back end and its stream count as frames go by.
+    virtual StreamStatistics streamStatistics() { return {}; }
     // The configuration key that a setting is written to in the back end's own section, or
     // nullptr for one that has no key there.
     static const char* configurationKey(SettingId id);

@@ -184,4 +184,11 @@ void QonVideo_Tesk::ApplyViewBalance(QonImage& image)
     image.setViewBalance(balanceOffered_ ? viewBalance_ : ViewBalance{});
 }
 
+std::optional<StreamStatistics> QonVideo_Tesk::GetStreamStatistics()
+{
+    if (!backend_)
+        return std::nullopt;
+    return backend_->streamStatistics();
+}
+
 } // namespace qon

@@ -2,6 +2,7 @@
 
 #include "imaging/controls/CameraSettings.h"
 #include "imaging/controls/IQonVideo_Tesk.h"
+#include "imaging/controls/StreamStatistics.h"
 #include "imaging/core/ViewBalance.h"
 #include "imaging/capture/CaptureBackend.h"
 
@@ -14,8 +15,9 @@ namespace qon {
 // [Device] Backend key names, and keeps the code of the last Open or Grab for GetErrorCode.
 // While the device refuses the trigger mode last chosen, every Grab reports that refusal.
 // Its settings side lists the back end's settings and, for colour frames, the program's own
-// white balance of what is shown, which every grabbed frame carries.
-class QonVideo_Tesk final : public IQonVideo_Tesk, public IQonCameraSettings {
+// white balance of what is shown, which every grabbed frame carries. Its statistics side gives
+// the back end's counts of the stream.
+class QonVideo_Tesk final : public IQonVideo_Tesk, public IQonCameraSettings, public IQonStreamStatistics {
 public:
     // `factory` makes the back end that a configuration names (builtInBackends() in the program).
     explicit QonVideo_Tesk(BackendFactory factory);
@@ -35,6 +37,8 @@ public:
     SettingOutcome SetCameraSetting(SettingId id, double value) override;
     std::string GetSettingsConfiguration() override;
     void ApplyViewBalance(QonImage& image) override;
+
+    std::optional<StreamStatistics> GetStreamStatistics() override;
 
 private:
     ErrorCode openDevice();

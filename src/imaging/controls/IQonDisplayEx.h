@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QPoint>
+#include <QPointF>
 #include <QSizeF>
 
 #include <cstdint>
+#include <optional>
 
 namespace qon {
 
@@ -26,6 +29,9 @@ public:
     // Draws the image object's frame. The control keeps a snapshot of it (a share of its pixels,
     // see QonImage) and redraws from that, so it needs nothing of the object afterwards.
     virtual void ShowImage(const QonImage& image) = 0;
+    // The frame pixel drawn at `position` on the viewport (its logical pixels, as mouse events
+    // give them), at the zoom and scrolling in force; none off the frame or without one.
+    virtual std::optional<QPoint> framePixelAt(QPointF position) const = 0;
 
     // The control's size in the screen pixels that the zoom counts, rounded as Qt sizes what
     // a widget draws into.

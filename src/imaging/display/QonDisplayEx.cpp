@@ -92,6 +92,11 @@ void QonDisplayEx::ShowImage(const QonImage& image)
     viewport()->update();
 }
 
+std::optional<QPoint> QonDisplayEx::framePixelAt(QPointF position) const
+{
+    return mapping().sourcePixelAt(position * devicePixelRatioF());
+}
+
 bool QonDisplayEx::hasFrame() const
 {
     return !frame_.isEmpty() && frame_.data();

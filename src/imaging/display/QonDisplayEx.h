@@ -31,6 +31,7 @@ public:
     void setAScope(std::int32_t on) override;
     void ResetDisplay() override;
     void ShowImage(const QonImage& image) override;
+    std::optional<QPoint> framePixelAt(QPointF position) const override;
 
     // The area the frame is drawn in, in logical pixels: the control without its scroll bars.
     QSize viewSize() const { return viewport()->size(); }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointF>
 #include <QSize>
 
+#include <optional>
 #include <vector>
 
 namespace qon {
@@ -29,6 +31,9 @@ struct ViewMapping {
     // Source column (row) of each drawn view column (row), nearest-neighbour.
     std::vector<int> sourceColumns() const;
     std::vector<int> sourceRows() const;
+    // The source pixel drawn at `device`, a position on the view in device pixels (fractions
+    // name the pixel they fall in); none off the drawn frame.
+    std::optional<QPoint> sourcePixelAt(QPointF device) const;
 };
 
 // Canvas size in one axis for `pixels` source pixels.

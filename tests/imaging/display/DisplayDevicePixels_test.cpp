@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -117,6 +118,66 @@ TEST_F(DevicePixelsTest, FullFitsTheWholeFrameIntoTheDeviceView)
         EXPECT_EQ(rows, qon::zoomedLength(size.height(), display.Zoom()));
         EXPECT_TRUE(columns == image.width() || rows == image.height()) << columns << " x " << rows;
     }
+}
+
+// The readout under the mouse names the frame pixel drawn there: from zoom 1 up, scrolled, the
+// pixel that framePixelAt gives for a position has the colour of the device pixel the position
+// falls in; and a table pins the pixel itself, per scale factor, also below zoom 1.
+TEST_F(DevicePixelsTest, TheFramePixelUnderTheCursorIsTheOneDrawnThere)
+{
+    constexpr int width = 600, height = 400;
+    const QonImage frame = patternFrame(width, height);
+    display.ShowImage(frame);
+    struct Row {
+        double ratio; // the row holds at this scale factor only; 0: at every one
+        double zoom;
+        QPoint scroll; // logical, as the scroll bars count
+        QPointF at;    // on the viewport, logical
+        std::optional<QPoint> pixel;
+    };
+    const Row rows[] = {
+        {1, 1, {0, 0}, {10.7, 3.2}, QPoint(10, 3)},
+        {1, 3, {0, 0}, {10, 3}, QPoint(3, 1)},      // (10 + 0.5) / 3, (3 + 0.5) / 3
+        {1, 0.5, {0, 0}, {10, 3}, QPoint(21, 7)},   // below 1: the pixel under the centre
+        {1, 1, {13, 9}, {0, 0}, QPoint(13, 9)},
+        {1, 2, {13, 9}, {1, 1}, QPoint(7, 5)},      // canvas 14, 10
+        {1.5, 1, {0, 0}, {10, 3}, QPoint(15, 4)},   // device 15, 4.5
+        {1.5, 1, {10, 0}, {10, 3}, QPoint(30, 4)},  // scrolled 15 device pixels
+        {2, 1, {0, 0}, {10, 3}, QPoint(20, 6)},
+        {2, 4, {0, 0}, {10.25, 3}, QPoint(5, 1)},   // device 20.5 lies in 20: (20 + 0.5) / 4
+        {0, 1, {0, 0}, {-1, 5}, std::nullopt},
+        {0, 0.25, {0, 0}, {160, 5}, std::nullopt}, // right of a frame drawn 150 logical wide at most
+    };
+    for (const Row& row : rows) {
+        if (row.ratio != 0 && row.ratio != ratio)
+            continue;
+        SCOPED_TRACE(testing::Message() << "zoom " << row.zoom << " scroll " << row.scroll.x() << "," << row.scroll.y()
+                                        << " at " << row.at.x() << "," << row.at.y());
+        display.setZoom(row.zoom);
+        display.horizontalScrollBar()->setValue(row.scroll.x());
+        display.verticalScrollBar()->setValue(row.scroll.y());
+        EXPECT_EQ(display.framePixelAt(row.at), row.pixel);
+    }
+    // (Below 1 the view shows each device pixel's area averaged, so no one frame pixel's colour.)
+    for (const double zoom : {1.0, 3.0, 2.5}) {
+        display.setZoom(zoom);
+        display.horizontalScrollBar()->setValue(11);
+        display.verticalScrollBar()->setValue(5);
+        const QImage image = deviceShot();
+        for (double y = 0.25; y < display.viewSize().height(); y += 6.5)
+            for (double x = 0.25; x < display.viewSize().width(); x += 7.5) {
+                const QPoint device(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+                const std::optional<QPoint> pixel = display.framePixelAt(QPointF(x, y));
+                if (!pixel) {
+                    ASSERT_EQ(image.pixel(device), background) << zoom << ": " << x << "," << y;
+                    continue;
+                }
+                const int v = pattern(pixel->x(), pixel->y());
+                ASSERT_EQ(image.pixel(device), qRgb(v, v, v)) << zoom << ": " << x << "," << y;
+            }
+    }
+    display.ResetDisplay();
+    EXPECT_EQ(display.framePixelAt(QPointF(10, 3)), std::nullopt) << "no frame";
 }
 
 TEST(DevicePixelsWindow, FullFitsTheFrameIntoTheDisplaysDevicePixels)

@@ -3,6 +3,7 @@
 #include "imaging/core/QonImage.h"
 #include "imaging/backends/genicam/ArvErrors.h"
 #include "imaging/capture/DeviceWorker.h"
+#include "imaging/backends/genicam/FrameAccount.h"
 #include "imaging/capture/FrameCopy.h"
 #include "imaging/backends/genicam/GenICamConfig.h"
 #include "imaging/backends/genicam/GenICamSettings.h"
@@ -197,6 +198,8 @@ struct GenICamCamera::Impl {
     bool jobTimedOut = false;
     TriggerFeatures triggers;
     TriggerMode mode = TriggerMode::Normal;
+    // The frames taken from the stream since the open.
+    FrameAccount frames;
     // After a failed open: what went wrong, for the user.
     std::string detail;
 
@@ -212,6 +215,8 @@ struct GenICamCamera::Impl {
     ErrorCode runJob(DeviceWorker::Job job, Clock::time_point deadline);
     void keepLiveValue(SettingId id, double value);
     void drain();
+    // Pops the next buffer within `timeoutUs` (0: only one already there), counting its frame.
+    ArvBuffer* popBuffer(guint64 timeoutUs);
     bool takeFrame(ArvBuffer* buffer, QonImage& image);
     ErrorCode waitForFrame(QonImage& image, std::optional<std::uint64_t> madeAfterNs, Clock::time_point deadline);
     void release();
@@ -402,11 +407,20 @@ void GenICamCamera::Impl::drain()
 {
     // What is queued now was complete before the grab began: stale in every mode.
     for (int i = 0; i < bufferCount; ++i) {
-        ArvBuffer* buffer = arv_stream_try_pop_buffer(stream);
+        ArvBuffer* buffer = popBuffer(0);
         if (!buffer)
             return;
         arv_stream_push_buffer(stream, buffer);
     }
+}
+
+ArvBuffer* GenICamCamera::Impl::popBuffer(guint64 timeoutUs)
+{
+    ArvBuffer* buffer =
+        timeoutUs == 0 ? arv_stream_try_pop_buffer(stream) : arv_stream_timeout_pop_buffer(stream, timeoutUs);
+    if (buffer)
+        frames.taken(arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS, arv_buffer_get_frame_id(buffer));
+    return buffer;
 }
 
 // The first good frame that completes from now on; with `madeAfterNs`, only one whose first
@@ -422,7 +436,7 @@ ErrorCode GenICamCamera::Impl::waitForFrame(QonImage& image, std::optional<std::
             return ErrorCode::Timeout;
         const auto slice = std::min<Clock::duration>(deadline - now, lostCheckInterval);
         const auto sliceUs = std::chrono::duration_cast<std::chrono::microseconds>(slice).count();
-        ArvBuffer* buffer = arv_stream_timeout_pop_buffer(stream, static_cast<guint64>(std::max<std::int64_t>(sliceUs, 1)));
+        ArvBuffer* buffer = popBuffer(static_cast<guint64>(std::max<std::int64_t>(sliceUs, 1)));
         if (!buffer)
             continue;
         bool accepted = false;
@@ -437,6 +451,7 @@ ErrorCode GenICamCamera::Impl::waitForFrame(QonImage& image, std::optional<std::
         if (buffer)
             arv_stream_push_buffer(stream, buffer);
         if (accepted) {
+            frames.shown();
             image.markUpdated();
             return ErrorCode::None;
         }
@@ -489,6 +504,7 @@ void GenICamCamera::Impl::release()
     lostHandler = 0;
     lost.reset();
     jobTimedOut = false;
+    frames = {};
     triggers = {};
     mode = TriggerMode::Normal;
 }
@@ -605,6 +621,17 @@ ErrorCode GenICamCamera::grab(QonImage& image)
             return d.isLost() ? ErrorCode::DeviceLost : fired;
     }
     return d.waitForFrame(image, madeAfterNs, deadline);
+}
+
+StreamStatistics GenICamCamera::streamStatistics()
+{
+    const Impl& d = *impl_;
+    if (!d.stream)
+        return {};
+    // Counters that the stream's own thread keeps; reading them asks nothing of the camera.
+    guint64 completed = 0, failures = 0;
+    arv_stream_get_statistics(d.stream, &completed, &failures, nullptr);
+    return d.frames.statistics(completed, failures);
 }
 
 std::vector<CameraSetting> GenICamCamera::settings()

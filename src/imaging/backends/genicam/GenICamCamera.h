@@ -26,6 +26,10 @@ public:
     std::int32_t deviceKind() const override;
     ErrorCode setTriggerMode(TriggerMode mode) override;
     ErrorCode grab(QonImage& image) override;
+    // Delivered: the frames the stream completed; dropped: those it failed (incomplete or
+    // damaged); never shown: the good frames no grab returned, and those the camera sent that
+    // reached no buffer (none was queued, or all their packets were lost).
+    StreamStatistics streamStatistics() override;
     // Read and set on the camera's worker like its other calls, while it streams.
     std::vector<CameraSetting> settings() override;
     SettingOutcome set(SettingId id, double value) override;

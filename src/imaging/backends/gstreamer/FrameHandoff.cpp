@@ -18,6 +18,11 @@ void releaseShared(gpointer data)
 } // namespace
 
 struct FrameHandoffCallbacks {
+    static GstPadProbeReturn onBuffer(GstPad* pad, GstPadProbeInfo*, gpointer data)
+    {
+        (*static_cast<Shared*>(data))->arriving(GST_APP_SINK(GST_PAD_PARENT(pad)));
+        return GST_PAD_PROBE_OK;
+    }
     static GstFlowReturn onNewSample(GstAppSink*, gpointer data)
     {
         (*static_cast<Shared*>(data))->arrived();
@@ -50,6 +55,10 @@ void FrameHandoff::attach(const std::shared_ptr<FrameHandoff>& handoff, GstEleme
     callbacks.eos = &FrameHandoffCallbacks::onEos;
     callbacks.new_sample = &FrameHandoffCallbacks::onNewSample;
     gst_app_sink_set_callbacks(sink, &callbacks, new Shared(handoff), releaseShared);
+    GstPad* pad = gst_element_get_static_pad(GST_ELEMENT(sink), "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &FrameHandoffCallbacks::onBuffer, new Shared(handoff),
+                      releaseShared);
+    gst_object_unref(pad);
     GstBus* bus = gst_element_get_bus(pipeline);
     gst_bus_set_sync_handler(bus, &FrameHandoffCallbacks::onBusMessage, new Shared(handoff), releaseShared);
     gst_object_unref(bus);
@@ -89,6 +98,26 @@ void FrameHandoff::sourceFailed(ErrorCode code, std::string text)
         }
     }
     fail(code, std::move(text));
+}
+
+void FrameHandoff::arriving(GstAppSink* sink)
+{
+    bool live = false;
+    {
+        std::lock_guard lock(mutex_);
+        ++delivered_;
+        live = live_;
+    }
+    if (!live)
+        return;
+    // The sink keeps one frame: the one it holds now, which no grab has taken, makes way for this
+    // one here rather than in the sink, where it would go uncounted. A grab that takes it first
+    // leaves nothing to replace.
+    if (GstSample* stale = gst_app_sink_try_pull_sample(sink, 0)) {
+        gst_sample_unref(stale);
+        std::lock_guard lock(mutex_);
+        ++replaced_;
+    }
 }
 
 void FrameHandoff::arrived()
@@ -149,6 +178,12 @@ std::string FrameHandoff::failureText() const
 {
     std::lock_guard lock(mutex_);
     return failureText_;
+}
+
+StreamStatistics FrameHandoff::statistics() const
+{
+    std::lock_guard lock(mutex_);
+    return {delivered_, std::nullopt, replaced_};
 }
 
 } // namespace qon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/controls/ErrorCodes.h"
+#include "imaging/controls/StreamStatistics.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +26,9 @@ namespace qon {
 // is not live (a file, a test pattern) is read as frames are taken: the sink holds the next
 // one, and the streaming thread waits with the one after it, so every grab gets the next
 // frame of the stream at once and none is skipped.
+//
+// The frames that reach the sink are counted as they come; a live sink's frame that no grab
+// took is replaced by the next, and counted as never shown.
 class FrameHandoff {
 public:
     using Clock = std::chrono::steady_clock;
@@ -52,10 +56,14 @@ public:
     // source failed or the stream ended; Timeout at `deadline`.
     ErrorCode take(GstAppSink* sink, Clock::time_point calledAt, Clock::time_point deadline, GstSample*& sample);
     std::string failureText() const;
+    // Delivered and never shown since the pipeline was built; nothing is dropped that it knows of.
+    StreamStatistics statistics() const;
 
 private:
     friend struct FrameHandoffCallbacks;
     FrameHandoff() = default;
+    // A frame about to enter `sink`, on the streaming thread.
+    void arriving(GstAppSink* sink);
     void arrived();
     void ended();
 
@@ -63,6 +71,8 @@ private:
     std::condition_variable changed_;
     bool live_ = false;
     std::uint64_t arrivals_ = 0;
+    std::uint64_t delivered_ = 0;
+    std::uint64_t replaced_ = 0;
     Clock::time_point lastArrival_{};
     bool ended_ = false;
     ErrorCode failure_ = ErrorCode::None;

@@ -281,4 +281,9 @@ ErrorCode GStreamerCamera::grab(QonImage& image)
     return ErrorCode::None;
 }
 
+StreamStatistics GStreamerCamera::streamStatistics()
+{
+    return impl_->running ? impl_->handoff->statistics() : StreamStatistics{};
+}
+
 } // namespace qon

@@ -24,6 +24,9 @@ public:
     std::int32_t deviceKind() const override;
     ErrorCode setTriggerMode(TriggerMode mode) override;
     ErrorCode grab(QonImage& image) override;
+    // Delivered: the frames that reached the sink; never shown: those of a live source that the
+    // next frame replaced before a grab took them; dropped: not known.
+    StreamStatistics streamStatistics() override;
 
 private:
     struct Impl;

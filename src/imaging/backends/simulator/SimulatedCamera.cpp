@@ -28,7 +28,7 @@ ErrorCode SimulatedCamera::open(const DeviceConfig& device, const IniFile& ini)
     openedAt_ = Clock::now();
     lastSensorFrame_ = 0;
     grabs_ = 0;
-    framesDelivered_ = 0;
+    frames_.open(openedAt_, frameTime_, triggerPeriod_);
     return ErrorCode::None;
 }
 
@@ -50,6 +50,7 @@ ErrorCode SimulatedCamera::setTriggerMode(TriggerMode mode)
     if (mode != TriggerMode::Normal && !hasTriggers_)
         return ErrorCode::TriggerNotSupported;
     mode_ = mode;
+    frames_.setMode(mode, Clock::now());
     return ErrorCode::None;
 }
 
@@ -96,8 +97,7 @@ ErrorCode SimulatedCamera::grab(QonImage& image)
 
     lastSensorFrame_ = sensorFrame;
     image.beginFrame();
-    ++framesDelivered_;
-    pattern_.paint(image, framesDelivered_, exposure_.brightness());
+    pattern_.paint(image, frames_.frameReturned(), exposure_.brightness());
     exposure_.follow(image);
     image.markUpdated();
     return ErrorCode::None;
@@ -106,6 +106,11 @@ ErrorCode SimulatedCamera::grab(QonImage& image)
 std::vector<CameraSetting> SimulatedCamera::settings()
 {
     return open_ ? exposure_.settings() : std::vector<CameraSetting>{};
+}
+
+StreamStatistics SimulatedCamera::streamStatistics()
+{
+    return open_ ? frames_.statistics(Clock::now()) : StreamStatistics{};
 }
 
 SettingOutcome SimulatedCamera::set(SettingId id, double value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/capture/CaptureBackend.h"
+#include "imaging/backends/simulator/SensorFrames.h"
 #include "imaging/backends/simulator/SensorPattern.h"
 #include "imaging/backends/simulator/SimulatedExposure.h"
 
@@ -23,6 +24,9 @@ public:
     ErrorCode grab(QonImage& image) override;
     std::vector<CameraSetting> settings() override;
     SettingOutcome set(SettingId id, double value) override;
+    // From the sensor's clock (SensorFrames): delivered, the frames it completed; never shown,
+    // those no grab returned; dropped, none.
+    StreamStatistics streamStatistics() override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -38,7 +42,7 @@ private:
     Clock::time_point openedAt_;
     std::int64_t lastSensorFrame_ = 0;
     std::int64_t grabs_ = 0;
-    std::uint64_t framesDelivered_ = 0;
+    SensorFrames frames_;
     SensorPattern pattern_;
     SimulatedExposure exposure_;
 };

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -59,6 +60,8 @@ public:
 
     bool running() const { return running_; }
     std::uint64_t framesMade() const { return framesMade_; }
+    // Drops this share of the stream's packets before they are sent; the fake resends none.
+    void losePackets(double ratio) { g_object_set(fake_, "gvsp-lost-ratio", ratio, nullptr); }
     // Stops the camera as if its cable were pulled: no more answers, no more frames.
     void destroy()
     {
@@ -187,6 +190,12 @@ struct Control {
     {
         video.Grab(image);
         return code();
+    }
+    qon::StreamStatistics statistics()
+    {
+        const std::optional<qon::StreamStatistics> s = video.GetStreamStatistics();
+        EXPECT_TRUE(s && s->delivered && s->dropped && s->neverShown);
+        return s.value_or(qon::StreamStatistics{0, 0, 0});
     }
 
     std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "genicam-gige-control.ini";
@@ -375,6 +384,80 @@ TEST_F(GenICamGigE, ALostCameraTimesOutThenIsReportedLostAndCanBeReopenedWhenBac
     EXPECT_EQ(s.grab(), ErrorCode::None);
     // Before the camera goes, or closing would wait for a camera that no longer answers.
     s.camera.close();
+}
+
+// Every frame the fake made is one a grab returned, one never shown, one dropped, or one still
+// on its way or queued (a few).
+void expectEveryFrameAccountedFor(const qon::StreamStatistics& s, std::uint64_t returned, std::uint64_t made,
+                                  std::uint64_t onItsWay)
+{
+    const std::uint64_t counted = returned + *s.neverShown + *s.dropped;
+    const std::string account = std::to_string(returned) + " returned, " + std::to_string(*s.neverShown)
+                                + " never shown, " + std::to_string(*s.dropped) + " dropped";
+    EXPECT_GE(made, counted) << account;
+    EXPECT_LE(made, counted + onItsWay) << account;
+}
+
+// Free-run's ticks, against a camera faster than them: the frames the camera completed come at
+// its rate, and those no grab returned at the difference. After a pause in the grabs, the frames
+// that found every buffer full count as never shown, frames and not packets.
+TEST_F(GenICamGigE, StreamStatisticsCountTheFramesDeliveredAndThoseNeverShown)
+{
+    Control c(genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8", "Address=127.0.0.1\nFrameRate=25"));
+    EXPECT_FALSE(c.video.GetStreamStatistics());
+    ASSERT_EQ(c.open(), 0) << c.detail();
+    ASSERT_EQ(c.grab(), 0);
+    std::uint64_t returned = 1;
+    const qon::StreamStatistics first = c.statistics();
+    const auto start = Clock::now();
+    for (int tick = 1; tick <= 80; ++tick) {
+        std::this_thread::sleep_until(start + tick * 50ms);
+        ASSERT_EQ(c.grab(), 0) << tick;
+        ++returned;
+    }
+    const qon::StreamStatistics last = c.statistics();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(last.dropped, 0u);
+    expectEveryFrameAccountedFor(last, returned, fake.framesMade(), 6);
+    // Generous, for a loaded machine: this checks the counting, not the fake's clock.
+    const double delivered = static_cast<double>(*last.delivered - *first.delivered) / seconds;
+    const double neverShown = static_cast<double>(*last.neverShown - *first.neverShown) / seconds;
+    EXPECT_GT(delivered, 18.0);
+    EXPECT_LT(delivered, 30.0);
+    EXPECT_GT(neverShown, 1.5);
+    EXPECT_LT(neverShown, 10.0);
+    RecordProperty("DeliveredPerSecond", std::to_string(delivered));
+    RecordProperty("NeverShownPerSecond", std::to_string(neverShown));
+
+    // Half a second: a dozen frames, of which the four buffers take four.
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(c.grab(), 0);
+    ++returned;
+    const qon::StreamStatistics paused = c.statistics();
+    expectEveryFrameAccountedFor(paused, returned, fake.framesMade(), 6);
+    EXPECT_GE(*paused.neverShown - *last.neverShown, 8u);
+    c.video.Close();
+    EXPECT_FALSE(c.video.GetStreamStatistics());
+}
+
+// Frames with packets lost on the way, which the fake never resends: dropped, never returned.
+TEST_F(GenICamGigE, StreamStatisticsCountIncompleteFramesAsDropped)
+{
+    fake.losePackets(0.2);
+    Control c(genicamIni("Width=64\nHeight=48\nPixelFormat=Mono8\nTimeoutMs=2000", "Address=127.0.0.1"));
+    ASSERT_EQ(c.open(), 0) << c.detail();
+    std::uint64_t returned = 0;
+    for (int grab = 0; grab < 20; ++grab) {
+        ASSERT_EQ(c.grab(), 0) << grab;
+        ++returned;
+    }
+    const qon::StreamStatistics s = c.statistics();
+    EXPECT_GT(*s.dropped, 5u);
+    EXPECT_GE(*s.delivered, returned);
+    // An incomplete frame is given up a while after its last packet: a few more on their way.
+    expectEveryFrameAccountedFor(s, returned, fake.framesMade(), 10);
+    RecordProperty("Dropped", std::to_string(*s.dropped));
+    RecordProperty("Delivered", std::to_string(*s.delivered));
 }
 
 

@@ -129,6 +129,58 @@ TEST(GStreamerGrab, ALiveSourceGivesTheFirstFrameAfterTheCallNeverAQueuedOne)
     EXPECT_EQ(barColumn(s.image), last + 2) << "the frame that arrived during the pause is stale";
 }
 
+// Frames a grab returned, and the statistics' account of them: every frame that reached the
+// sink was returned, replaced unseen (never shown), or is the one the sink holds now (or the one
+// about to enter it).
+void expectEveryFrameAccountedFor(const qon::StreamStatistics& s, std::uint64_t returned)
+{
+    ASSERT_TRUE(s.delivered && s.neverShown);
+    EXPECT_FALSE(s.dropped) << "the sink cannot tell a frame lost before it";
+    EXPECT_GE(*s.delivered, returned + *s.neverShown);
+    EXPECT_LE(*s.delivered, returned + *s.neverShown + 2);
+}
+
+TEST(GStreamerGrab, StreamStatisticsCountALiveSourcesFramesAndThoseReplacedBeforeAGrab)
+{
+    // 30 frames a second, grabbed 10 times a second: two of every three are never shown.
+    GStreamerSession s;
+    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8", liveBar), ErrorCode::None);
+    ASSERT_EQ(s.grab(), ErrorCode::None);
+    std::uint64_t returned = 1;
+    const qon::StreamStatistics first = s.camera.streamStatistics();
+    expectEveryFrameAccountedFor(first, returned);
+    const auto start = std::chrono::steady_clock::now();
+    for (int tick = 1; tick <= 30; ++tick) {
+        std::this_thread::sleep_until(start + tick * 100ms);
+        ASSERT_EQ(s.grab(), ErrorCode::None) << tick;
+        ++returned;
+    }
+    const qon::StreamStatistics last = s.camera.streamStatistics();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    expectEveryFrameAccountedFor(last, returned);
+    // Generous, for a loaded machine: this checks the counting, not the source's clock.
+    const double delivered = static_cast<double>(*last.delivered - *first.delivered) / seconds;
+    const double neverShown = static_cast<double>(*last.neverShown - *first.neverShown) / seconds;
+    EXPECT_GT(delivered, 22.0);
+    EXPECT_LT(delivered, 38.0);
+    EXPECT_GT(neverShown, 12.0);
+    EXPECT_LT(neverShown, 28.0);
+    ::testing::Test::RecordProperty("DeliveredPerSecond", std::to_string(delivered));
+    ::testing::Test::RecordProperty("NeverShownPerSecond", std::to_string(neverShown));
+}
+
+TEST(GStreamerGrab, StreamStatisticsOfASourceThatIsNotLiveShowEveryFrame)
+{
+    GStreamerSession s;
+    ASSERT_EQ(s.openPipeline("Width=64\nHeight=4\nPixelFormat=Mono8", "videotestsrc"), ErrorCode::None);
+    for (std::uint64_t returned = 1; returned <= 5; ++returned) {
+        ASSERT_EQ(s.grab(), ErrorCode::None);
+        const qon::StreamStatistics now = s.camera.streamStatistics();
+        expectEveryFrameAccountedFor(now, returned);
+        EXPECT_EQ(now.neverShown, 0u);
+    }
+}
+
 // A source that is not live and stalls after its first frame, without an end: fdsrc on a pipe
 // that holds one 64 x 48 Mono8 frame and whose writer stays open. The pipe's read end is always
 // the descriptor that the row's configuration names; each case gets a fresh pipe there.

@@ -13,6 +13,8 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -261,6 +263,48 @@ TEST_F(SimulatedCameraTest, FramesLargerThanTheCacheAreDrawnAsSmallerOnesAre)
         }
         EXPECT_EQ(rows[0], rows[1]);
     }
+}
+
+// Running freely, the sensor completes a frame every frame time from the open, grabbed or not;
+// on internal trigger it makes one for each grab.
+TEST_F(SimulatedCameraTest, StreamStatisticsCountTheSensorsFramesAndThoseNoGrabReturned)
+{
+    constexpr auto frameTime = std::chrono::milliseconds(20);
+    const Clock::time_point beforeOpen = Clock::now();
+    ASSERT_EQ(open("Width=16\nHeight=8\nPixelFormat=Mono8", "FrameTimeMs=20"), 0);
+    const Clock::time_point afterOpen = Clock::now();
+    // The frames the sensor completed by the reading, within what the ends of the open and of
+    // the reading allow.
+    const auto read = [&] {
+        const Clock::time_point before = Clock::now();
+        const std::optional<qon::StreamStatistics> s = video.GetStreamStatistics();
+        const Clock::time_point after = Clock::now();
+        EXPECT_TRUE(s && s->delivered && s->neverShown && s->dropped == 0u);
+        if (s && s->delivered) {
+            EXPECT_GE(*s->delivered, static_cast<std::uint64_t>((before - afterOpen) / frameTime));
+            EXPECT_LE(*s->delivered, static_cast<std::uint64_t>((after - beforeOpen) / frameTime));
+        }
+        return s.value_or(qon::StreamStatistics{0, 0, 0});
+    };
+    std::this_thread::sleep_for(5 * frameTime);
+    qon::StreamStatistics s = read();
+    EXPECT_EQ(s.neverShown, s.delivered) << "no grab yet";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(grab(), 0);
+    s = read();
+    EXPECT_EQ(*s.delivered - *s.neverShown, 3u) << "the frames returned";
+
+    video.SetTriggerMode(1);
+    ASSERT_EQ(code(), 0);
+    const std::optional<qon::StreamStatistics> triggered = video.GetStreamStatistics();
+    ASSERT_TRUE(triggered);
+    std::this_thread::sleep_for(2 * frameTime);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(grab(), 0);
+    const std::optional<qon::StreamStatistics> after = video.GetStreamStatistics();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after->delivered, *triggered->delivered + 2) << "one frame for each grab, none between";
+    EXPECT_EQ(after->neverShown, triggered->neverShown);
 }
 
 
