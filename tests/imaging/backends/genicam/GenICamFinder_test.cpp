@@ -21,17 +21,7 @@ using qon::CameraMode;
 using qon::FoundCamera;
 
 // The library's GigE fake in this process, with the library's own description or `description`.
-class GigEFake {
-public:
-    explicit GigEFake(const std::string& description = {}) : fake_(qon::test::startGigEFake(description)) {}
-    ~GigEFake() { g_object_unref(fake_); }
-    GigEFake(const GigEFake&) = delete;
-    GigEFake& operator=(const GigEFake&) = delete;
-    bool running() const { return arv_gv_fake_camera_is_running(fake_); }
-
-private:
-    ArvGvFakeCamera* fake_;
-};
+using GigEFake = qon::test::GigEFakeHolder;
 
 class GenICamFinder : public ::testing::Test {
 protected:
@@ -148,14 +138,7 @@ TEST_F(GenICamFinder, ACameraAnotherProgramControlsIsListedInUseWithItsModes)
 // is Line1); opening would refuse it. The file names a line the camera has.
 TEST_F(GenICamFinder, TheFileNamesATriggerLineTheCameraHas)
 {
-    std::string xml;
-    {
-        ArvFakeCamera* description = arv_fake_camera_new("X");
-        std::size_t size = 0;
-        const char* text = arv_fake_camera_get_genicam_xml(description, &size);
-        xml.assign(text, size);
-        g_object_unref(description);
-    }
+    std::string xml = qon::test::fakeDescription();
     const std::string line0 = "<EnumEntry Name=\"Line0\"";
     const std::size_t at = xml.find(line0);
     ASSERT_NE(at, std::string::npos);

@@ -125,14 +125,7 @@ struct Edit {
 // feature and its references puts it out of the library's reach.
 std::string editedDescription(const std::string& fileName, const std::vector<Edit>& edits)
 {
-    std::string xml;
-    {
-        ArvFakeCamera* description = arv_fake_camera_new("X");
-        std::size_t size = 0;
-        const char* text = arv_fake_camera_get_genicam_xml(description, &size);
-        xml.assign(text, size);
-        g_object_unref(description);
-    }
+    std::string xml = qon::test::fakeDescription();
     for (const Edit& edit : edits)
         for (std::size_t at = xml.find(edit.from); at != std::string::npos; at = xml.find(edit.from, at + edit.to.size())) {
             std::size_t length = edit.from.size();

@@ -118,32 +118,25 @@ std::string descriptionWithSettings()
 
 // The library's GigE fake camera in this process, drawing its own ramp. Only one can listen on
 // the control port of 127.0.0.1 at a time.
-class GigEFake {
+class GigEFake : public qon::test::GigEFakeHolder {
 public:
-    explicit GigEFake(const std::string& description = {}) : fake_(qon::test::startGigEFake(description)) {}
-    ~GigEFake() { g_object_unref(fake_); }
-    GigEFake(const GigEFake&) = delete;
-    GigEFake& operator=(const GigEFake&) = delete;
+    using GigEFakeHolder::GigEFakeHolder;
 
-    bool running() const { return arv_gv_fake_camera_is_running(fake_); }
     // A double of the description's FloatReg at `address`, as the camera holds it (big-endian).
     void writeDouble(guint32 address, double value)
     {
         std::uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
         bits = GUINT64_TO_BE(bits);
-        arv_fake_camera_write_memory(arv_gv_fake_camera_get_fake_camera(fake_), address, sizeof bits, &bits);
+        arv_fake_camera_write_memory(camera(), address, sizeof bits, &bits);
     }
 
     guint32 readRegister(guint32 address)
     {
         guint32 value = 0;
-        arv_fake_camera_read_register(arv_gv_fake_camera_get_fake_camera(fake_), address, &value);
+        arv_fake_camera_read_register(camera(), address, &value);
         return value;
     }
-
-private:
-    ArvGvFakeCamera* fake_ = nullptr;
 };
 
 // The camera of SettingsFeatures.xml, with the power-on values of its features that are not 0.

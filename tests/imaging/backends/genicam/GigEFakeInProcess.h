@@ -28,4 +28,32 @@ inline ArvGvFakeCamera* startGigEFake(const std::string& description = {})
     }
 }
 
+// The fake, started by startGigEFake, released with the holder.
+class GigEFakeHolder {
+public:
+    explicit GigEFakeHolder(const std::string& description = {}) : fake_(startGigEFake(description)) {}
+    ~GigEFakeHolder() { g_object_unref(fake_); }
+    GigEFakeHolder(const GigEFakeHolder&) = delete;
+    GigEFakeHolder& operator=(const GigEFakeHolder&) = delete;
+
+    bool running() const { return arv_gv_fake_camera_is_running(fake_); }
+
+protected:
+    ArvFakeCamera* camera() const { return arv_gv_fake_camera_get_fake_camera(fake_); }
+
+private:
+    ArvGvFakeCamera* fake_;
+};
+
+// The GenICam description the library's fake serves of its own, to edit.
+inline std::string fakeDescription()
+{
+    ArvFakeCamera* description = arv_fake_camera_new("X");
+    std::size_t size = 0;
+    const char* text = arv_fake_camera_get_genicam_xml(description, &size);
+    std::string xml(text, size);
+    g_object_unref(description);
+    return xml;
+}
+
 } // namespace qon::test
