@@ -22,6 +22,7 @@
 // frame time of 40 ms (target about 0: a grab waits at most for the frame on its way).
 #include "support/Samples.h"
 #include "support/SimulatedWindow.h"
+#include "support/StampingCounter.h"
 
 #ifdef QON_GIGE_FAKE_CAMERA // a build with the GenICam back end
 #include "GigEFakeProcess.h"
@@ -29,7 +30,6 @@
 #endif
 
 #include "camera_settings/SettingRow.h"
-#include "imaging/controls/QonPerformanceCounter.h"
 
 #include <QDoubleSpinBox>
 #include <QEventLoop>
@@ -57,29 +57,6 @@ const char* const formats[] = {"Mono8", "RGB8", "Mono12", "BayerRG8"};
 
 // What the camera settings window does during the run.
 enum class SettingsWindow { Closed, Open, OpenWithSets };
-
-// The real stopwatch, noting when each Start happens and each time it gives.
-class StampingCounter final : public qon::IQonPerformanceCounter {
-public:
-    explicit StampingCounter(std::function<void()> onStart) : onStart_(std::move(onStart)) {}
-    std::vector<Clock::time_point> starts;
-    std::vector<double> elapsedMs;
-    void Start() override
-    {
-        starts.push_back(Clock::now());
-        real_.Start();
-        onStart_();
-    }
-    void GetElapsed(double& milliseconds) override
-    {
-        real_.GetElapsed(milliseconds);
-        elapsedMs.push_back(milliseconds);
-    }
-
-private:
-    qon::QonPerformanceCounter real_;
-    std::function<void()> onStart_;
-};
 
 // The window on `configuration`, with the stopwatch stamping; free-run runs for `ticks` cycles
 // per iteration. Null counter: the camera did not open.
@@ -171,13 +148,7 @@ struct FreerunWindow {
     }
 
     // Ticks that never started a cycle.
-    double missedTicks() const
-    {
-        double missed = 0;
-        for (const double interval : intervals())
-            missed += std::max(0.0, std::round(interval / periodSeconds) - 1);
-        return missed;
-    }
+    double missedTicks() const { return qon::bench::missedTicks(counter->starts, periodSeconds); }
     double framesPerSecond() const
     {
         return static_cast<double>(counter->starts.size() - 1)

@@ -9,9 +9,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libaravis-dev libusb-1.0-0-dev libopencv-imgproc-dev iproute2
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav libgstrtspserver-1.0-dev
+  dpkg-dev file lintian desktop-file-utils appstream librsvg2-bin
   clang libclang-rt-14-dev
   fonts-ipafont-gothic
   xvfb xauth xdotool x11-apps imagemagick python3-pil
+  zlib1g-dev libimage-exiftool-perl libtiff-tools pngcheck python3-tifffile dcraw
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "dialogs/frmFileSave.h"
 #include "dialogs/frmSelectVideoConfFile.h"
 #include "imaging/files/QonFileAccess.h"
+#include "imaging/files/SequenceRecorder.h"
 #include "imaging/controls/QonPerformanceCounter.h"
 #include "imaging/backends/BuiltInBackends.h"
 #include "imaging/backends/BuiltInFinders.h"
@@ -22,6 +23,7 @@ frmMain::Parts realParts()
     parts.video = std::move(video);
     parts.counter = std::make_unique<QonPerformanceCounter>();
     parts.fileAccess = std::make_unique<QonFileAccess>();
+    parts.recorder = std::make_unique<SequenceRecorder>();
     parts.display = new QonDisplayEx();
     parts.messages = std::make_unique<QtMessageBoxes>();
     parts.makeConfFileDialog = [](frmMain& owner, IMessageBoxes& messages) -> IVideoConfFileDialog* {

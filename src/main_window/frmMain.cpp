@@ -54,6 +54,7 @@ frmMain::frmMain(Parts parts, QWidget* parent)
       QonDisplayEx1(parts.display),
       QonPerformanceCounter1(std::move(parts.counter)),
       QonFileAccess1(std::move(parts.fileAccess)),
+      QonRecorder1(std::move(parts.recorder)),
       messages_(std::move(parts.messages)),
       makeConfFileDialog_(std::move(parts.makeConfFileDialog)),
       makeFileSaveDialog_(std::move(parts.makeFileSaveDialog)),
@@ -67,6 +68,7 @@ frmMain::frmMain(Parts parts, QWidget* parent)
     connectSaveHandlers();
     connectSettingsHandlers();
     connectReadoutHandlers();
+    connectRecordHandlers();
 }
 
 frmMain::~frmMain() = default;
@@ -104,12 +106,16 @@ void frmMain::createControls()
     cmdSave = button(this, QStringLiteral("画像ファイル保存"), "cmdSave", 8, 372, 177, 33);
     cmdCameraSettings = button(this, QStringLiteral("カメラ設定"), "cmdCameraSettings", 8, 412, 177, 25);
     cmdCameraSettings->setEnabled(false);
+    cmdRecord = button(this, QStringLiteral("記録"), "cmdRecord", 8, 442, 177, 25);
+    cmdRecord->setCheckable(true);
+    cmdRecord->setEnabled(false);
     // The value under the cursor and, during free-run, the frame rates and counts.
     lblReadout = place(new FittedLabel(this), "lblReadout", 8, 472, 177, 15);
     lblStatistics = place(new FittedLabel(this), "lblStatistics", 8, 489, 177, 15);
     lblStatistics->setToolTip(QStringLiteral(
         "fps: 表示したフレーム数/秒 (直近1秒)\nカメラ: カメラから届いたフレーム数/秒\n"
-        "欠落: 不完全・破損で捨てたフレーム数\n未表示: 届いたが表示しなかったフレーム数\n(数はデバイスを開いてから)"));
+        "欠落: 不完全・破損で捨てたフレーム数\n未表示: 届いたが表示しなかったフレーム数\n(数はデバイスを開いてから)\n"
+        "(記録中) 記録: 書き込んだフレーム数\n落: 書き込めずに捨てたフレーム数\nMB/s: 書き込んだメガバイト/秒 (直近1秒)"));
 
     QonDisplayEx1->setParent(this);
     place(QonDisplayEx1, "QonDisplayEx1", 192, 0, 537, 509);
@@ -223,6 +229,9 @@ void frmMain::stopFreerun()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    // What is queued goes to the disk before the program ends, for a few seconds at most.
+    if (recording_)
+        endRecording(true);
     Form_Unload();
     closed_ = true;
     if (cameraSettingsWindow_)

@@ -4,10 +4,12 @@
 #include "imaging/controls/IQonDisplayEx.h"
 #include "imaging/controls/IQonFileAccess.h"
 #include "imaging/controls/IQonPerformanceCounter.h"
+#include "imaging/controls/IQonRecorder.h"
 #include "imaging/controls/IQonVideo_Tesk.h"
 #include "imaging/controls/StreamStatistics.h"
 #include "imaging/core/QonImage.h"
 #include "main_window/FreerunStatistics.h"
+#include "main_window/RecordingStatistics.h"
 #include "toolkit/MessageBoxes.h"
 
 #include <QPointF>
@@ -44,6 +46,8 @@ public:
         std::unique_ptr<IQonVideo_Tesk> video;
         std::unique_ptr<IQonPerformanceCounter> counter;
         std::unique_ptr<IQonFileAccess> fileAccess;
+        // Records free-run's frames (null: the window has no recording).
+        std::unique_ptr<IQonRecorder> recorder;
         IQonDisplayEx* display = nullptr;
         // The capture control's settings side (null: a device has no settings to show).
         IQonCameraSettings* cameraSettings = nullptr;
@@ -79,6 +83,7 @@ private:
     void connectSaveHandlers();
     void connectSettingsHandlers();
     void connectReadoutHandlers();
+    void connectRecordHandlers();
 
     // Device (frmMain.cpp)
     void OpenVideoDevice();
@@ -120,6 +125,20 @@ private:
     // After each capture cycle that showed a frame: what follows the frame shown.
     void frameShown(bool grabbed);
 
+    // Recording free-run's frames (frmMainRecord.cpp)
+    void cmdRecord_Click();
+    void startRecording();
+    // How the chosen file is to be recorded; none when the user cancels or it cannot be.
+    std::optional<RecordingFormat> recordingFormatFor(const QString& path);
+    // Ends the sequence: waits until its queue is written, or for a few seconds when the window
+    // is closing, and says why it failed, if it did (unless closing).
+    void endRecording(bool closing);
+    // After each frame free-run shows.
+    void recordFrame();
+    // After a device opened, failed to open or closed.
+    void recordingFollowsDevice();
+    IFileSaveDialog& recordSaveDialog();
+
     // Free-run statistics (frmMainStatistics.cpp)
     void freerunChanged();
     void showStatistics();
@@ -143,6 +162,7 @@ private:
     QPushButton* cmdResetVideoConfFile = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCameraSettings = nullptr;
+    QPushButton* cmdRecord = nullptr;
     FittedLabel* lblReadout = nullptr;
     FittedLabel* lblStatistics = nullptr;
     QTimer* Timer1 = nullptr;
@@ -154,6 +174,7 @@ private:
     IQonDisplayEx* QonDisplayEx1 = nullptr;
     std::unique_ptr<IQonPerformanceCounter> QonPerformanceCounter1;
     std::unique_ptr<IQonFileAccess> QonFileAccess1;
+    std::unique_ptr<IQonRecorder> QonRecorder1;
 
     std::unique_ptr<IMessageBoxes> messages_;
     decltype(Parts::makeConfFileDialog) makeConfFileDialog_;
@@ -164,8 +185,11 @@ private:
     frmCameraSettings* cameraSettingsWindow_ = nullptr;
     // The configurations' save dialog: its own, so the image dialog keeps its pattern.
     IFileSaveDialog* settingsSaveDialog_ = nullptr;
+    // The recording's save dialog: its own too.
+    IFileSaveDialog* recordSaveDialog_ = nullptr;
     IQonStreamStatistics* streamStatistics_ = nullptr;
     FreerunStatistics statistics_;
+    RecordingStatistics recordingStatistics_;
     // Where the mouse is on the view's viewport; none while it is elsewhere.
     std::optional<QPointF> cursor_;
 
@@ -173,6 +197,8 @@ private:
     bool blnVideoOpen = false;
     QString strConfFilePath;
     std::int16_t intFreerun = 0;
+    // A sequence is being recorded: "記録" is pressed.
+    bool recording_ = false;
     // How long the last grab took: a long one shows the busy cursor for the next.
     double lastGrabMs_ = 0.0;
     // The window frame the last layout went by (none until the window system reports one).

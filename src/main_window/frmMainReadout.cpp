@@ -50,8 +50,10 @@ void frmMain::frameShown(bool grabbed)
 {
     if (cursor_)
         showReadout();
-    if (grabbed && intFreerun == 1)
+    if (grabbed && intFreerun == 1) {
         statistics_.frameShown(FreerunStatistics::Clock::now());
+        recordFrame();
+    }
     showHistogram();
 }
 

@@ -33,6 +33,7 @@ void frmMain::followDevice()
     cmdCameraSettings->setEnabled(blnVideoOpen);
     if (cameraSettingsWindow_)
         cameraSettingsWindow_->deviceChanged(blnVideoOpen);
+    recordingFollowsDevice();
 }
 
 void frmMain::showViewBalance()

@@ -5,6 +5,7 @@
 #include "imaging/controls/ErrorCodes.h"
 #include "imaging/controls/StreamStatistics.h"
 #include "imaging/capture/IniFile.h"
+#include "imaging/core/Acquisition.h"
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,10 @@ public:
     // The configuration key that a setting is written to in the back end's own section, or
     // nullptr for one that has no key there.
     static const char* configurationKey(SettingId id);
+    // The camera as the back end knows it once open, for the files of its frames. Nothing by
+    // default: the capture control then records the back end's name as the configuration
+    // gives it, and nothing more.
+    virtual CameraIdentity identity() const { return {}; }
 };
 
 // Creates the back end that a configuration's Backend key names (ASCII case ignored), or

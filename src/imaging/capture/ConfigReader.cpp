@@ -21,11 +21,10 @@ std::int64_t ConfigReader::integer(std::string_view section, std::string_view ke
     std::int64_t value = 0;
     const char* first = raw->data();
     const char* last = first + raw->size();
-    // A leading '+' is allowed, but only before a digit: "+-5" is no number.
-    if (*first == '+' && last - first > 1 && first[1] != '-')
-        ++first;
+    // Digits only: from_chars would take a '-' ("-0" for 0).
+    const bool digitFirst = *first >= '0' && *first <= '9';
     const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last || value < min || value > max) {
+    if (!digitFirst || ec != std::errc() || ptr != last || value < min || value > max) {
         fail(ErrorCode::InvalidValue);
         return min;
     }

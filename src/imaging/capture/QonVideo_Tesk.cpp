@@ -4,6 +4,8 @@
 #include "imaging/capture/ViewBalanceSettings.h"
 #include "imaging/core/QonImage.h"
 
+#include <array>
+#include <chrono>
 #include <new>
 
 namespace qon {
@@ -48,7 +50,14 @@ ErrorCode QonVideo_Tesk::openDevice()
     }
     backend_ = std::move(backend);
     device_ = config.device;
-    balanceOffered_ = view_balance::offered(device_.pixelFormat, backend_->settings());
+    std::vector<CameraSetting> settings = backend_->settings();
+    balanceOffered_ = view_balance::offered(device_.pixelFormat, settings);
+    readBack_.replace(std::move(settings));
+    CameraIdentity identity = backend_->identity();
+    if (identity.backend.empty())
+        identity.backend = device_.backend;
+    camera_ = std::make_shared<const CameraIdentity>(std::move(identity));
+    framesGrabbed_ = 0;
     viewBalance_ = balanceOffered_ ? balance : ViewBalance{};
     ini_ = std::move(config.ini);
     return ErrorCode::None;
@@ -134,13 +143,31 @@ void QonVideo_Tesk::Grab(QonImage& image)
             return;
         }
     }
+    const auto started = std::chrono::steady_clock::now();
     try {
         lastError_ = backend_->grab(image);
     } catch (const std::bad_alloc&) {
         // No buffer for the new frame while a viewer still holds the last one; the image keeps it.
         lastError_ = ErrorCode::OutOfMemory;
     }
+    if (lastError_ == ErrorCode::None)
+        record(image, std::chrono::steady_clock::now() - started);
     ApplyViewBalance(image);
+}
+
+void QonVideo_Tesk::record(QonImage& image, std::chrono::steady_clock::duration grabTime)
+{
+    Acquisition acquisition;
+    acquisition.capturedAt = std::chrono::system_clock::now();
+    acquisition.grabMs = std::chrono::duration<double, std::milli>(grabTime).count();
+    acquisition.camera = camera_;
+    acquisition.frameNumber = ++framesGrabbed_;
+    readBack_.fill(acquisition);
+    // A camera that balances its own frames gives its ratios; else the program's gains, where
+    // they change anything.
+    if (!acquisition.whiteBalance && balanceOffered_ && !viewBalance_.isNeutral())
+        acquisition.whiteBalance = std::array{viewBalance_.red, viewBalance_.green, viewBalance_.blue};
+    image.setAcquisition(std::move(acquisition));
 }
 
 std::vector<CameraSetting> QonVideo_Tesk::GetCameraSettings()
@@ -148,6 +175,9 @@ std::vector<CameraSetting> QonVideo_Tesk::GetCameraSettings()
     if (!backend_)
         return {};
     std::vector<CameraSetting> settings = backend_->settings();
+    // An empty list from a device that has settings is one that did not answer.
+    if (!settings.empty())
+        readBack_.replace(settings);
     if (balanceOffered_) {
         const std::vector<CameraSetting> balance = view_balance::settings(viewBalance_);
         settings.insert(settings.end(), balance.begin(), balance.end());
@@ -164,7 +194,11 @@ SettingOutcome QonVideo_Tesk::SetCameraSetting(SettingId id, double value)
             return {ErrorCode::FeatureRefused, 1.0, "the frames are not in colour, or the camera balances them"};
         return view_balance::set(viewBalance_, id, value);
     }
-    return backend_->set(id, value);
+    SettingOutcome outcome = backend_->set(id, value);
+    // A refusal's value may be no read-back (a setting the device does not offer now).
+    if (outcome.code == ErrorCode::None)
+        readBack_.update(id, outcome.value);
+    return outcome;
 }
 
 std::string QonVideo_Tesk::GetSettingsConfiguration()

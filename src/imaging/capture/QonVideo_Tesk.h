@@ -5,7 +5,10 @@
 #include "imaging/controls/StreamStatistics.h"
 #include "imaging/core/ViewBalance.h"
 #include "imaging/capture/CaptureBackend.h"
+#include "imaging/capture/SettingsReadBack.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,7 +19,9 @@ namespace qon {
 // While the device refuses the trigger mode last chosen, every Grab reports that refusal.
 // Its settings side lists the back end's settings and, for colour frames, the program's own
 // white balance of what is shown, which every grabbed frame carries. Its statistics side gives
-// the back end's counts of the stream.
+// the back end's counts of the stream. Every frame grabbed carries its acquisition record: the
+// camera, its number since the open, when and how fast it came, and the settings as last read
+// back (at the open, and whenever the settings side reads or sets them).
 class QonVideo_Tesk final : public IQonVideo_Tesk, public IQonCameraSettings, public IQonStreamStatistics {
 public:
     // `factory` makes the back end that a configuration names (builtInBackends() in the program).
@@ -43,6 +48,7 @@ public:
 private:
     ErrorCode openDevice();
     ErrorCode fitImage(QonImage& image) const;
+    void record(QonImage& image, std::chrono::steady_clock::duration grabTime);
 
     BackendFactory factory_;
     std::string confFilePath_;
@@ -56,6 +62,9 @@ private:
     IniFile ini_;
     ViewBalance viewBalance_;
     bool balanceOffered_ = false;
+    std::shared_ptr<const CameraIdentity> camera_;
+    SettingsReadBack readBack_;
+    std::uint64_t framesGrabbed_ = 0;
 };
 
 } // namespace qon

@@ -16,7 +16,8 @@ bool soleHolder(const PixelBuffer& buffer)
 
 QonImage::QonImage(const QonImage& other)
     : format_(other.format_), width_(other.width_), height_(other.height_), pixels_(other.pixels_),
-      serial_(other.serial_), holdsFrame_(other.holdsFrame_), viewBalance_(other.viewBalance_)
+      serial_(other.serial_), holdsFrame_(other.holdsFrame_), viewBalance_(other.viewBalance_),
+      acquisition_(other.acquisition_)
 {
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "imaging/core/Acquisition.h"
 #include "imaging/core/PixelFormat.h"
 #include "imaging/core/ViewBalance.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace qon {
 
@@ -82,6 +84,11 @@ public:
     const ViewBalance& viewBalance() const { return viewBalance_; }
     void setViewBalance(const ViewBalance& balance) { viewBalance_ = balance; }
 
+    // How the frame was taken, for the files written of it; the capture control sets it with
+    // every grabbed frame, and it goes with the image's snapshots.
+    const Acquisition& acquisition() const { return acquisition_; }
+    void setAcquisition(Acquisition acquisition) { acquisition_ = std::move(acquisition); }
+
 private:
     PixelFormat format_ = PixelFormat::Mono8;
     std::int32_t width_ = 0;
@@ -93,6 +100,7 @@ private:
     std::uint64_t serial_ = 0;
     bool holdsFrame_ = false;
     ViewBalance viewBalance_;
+    Acquisition acquisition_;
 };
 
 } // namespace qon

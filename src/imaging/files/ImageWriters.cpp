@@ -1,7 +1,9 @@
 #include "imaging/files/ImageWriters.h"
 
 #include "imaging/files/BmpWriter.h"
+#include "imaging/files/DngWriter.h"
 #include "imaging/files/NetpbmWriter.h"
+#include "imaging/files/PngWriter.h"
 #include "imaging/core/PixelFormat.h"
 #include "imaging/core/QonImage.h"
 #include "imaging/files/QtImageWriter.h"
@@ -24,6 +26,17 @@ void tiff(const QonImage& image, std::string_view, const ByteSink& sink)
     writeTiff(image, sink);
 }
 
+// PNG files too: Qt's writer can record neither the significant bits nor the time.
+void png(const QonImage& image, std::string_view, const ByteSink& sink)
+{
+    writePng(image, sink);
+}
+
+void dng(const QonImage& image, std::string_view, const ByteSink& sink)
+{
+    writeDng(image, sink);
+}
+
 // A deep frame keeps its depth where the file's kind holds it: a .ppm every deep frame, a .pgm
 // a deep mono one. The rest is what Qt's writer has always made of it: what the view shows.
 void netpbm(const QonImage& image, std::string_view suffix, const ByteSink& sink)
@@ -41,7 +54,8 @@ constexpr std::array table{
     bmpWriter,
     ImageWriter{"tif", WrittenDepth::FullDepth, WriterKind::Streamed, tiff},
     ImageWriter{"tiff", WrittenDepth::FullDepth, WriterKind::Streamed, tiff},
-    ImageWriter{"png", WrittenDepth::FullDepth, WriterKind::InMemory, writeWithQt},
+    ImageWriter{"png", WrittenDepth::FullDepth, WriterKind::Streamed, png},
+    ImageWriter{"dng", WrittenDepth::FullDepth, WriterKind::Streamed, dng},
     ImageWriter{"pgm", WrittenDepth::FullDepth, WriterKind::Streamed, netpbm},
     ImageWriter{"ppm", WrittenDepth::FullDepth, WriterKind::Streamed, netpbm},
 };

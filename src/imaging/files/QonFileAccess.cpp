@@ -16,9 +16,27 @@
 namespace qon {
 namespace {
 
+// A failure that already names the file.
+class SaveFailure : public ControlError {
+public:
+    using ControlError::ControlError;
+};
+
 [[noreturn]] void fail(const QString& path, const QString& reason)
 {
-    throw ControlError(QStringLiteral("cannot save %1: %2").arg(path, reason).toStdString());
+    throw SaveFailure(QStringLiteral("cannot save %1: %2").arg(path, reason).toStdString());
+}
+
+// Runs the writer; a frame it refuses is reported with the file, like every other failure.
+void runWriter(const ImageWriter& writer, const QonImage& image, const QString& path, const ByteSink& sink)
+{
+    try {
+        writer.write(image, writer.suffix, sink);
+    } catch (const SaveFailure&) {
+        throw;
+    } catch (const ControlError& error) {
+        fail(path, QString::fromStdString(error.what()));
+    }
 }
 
 QByteArray suffixOf(const QString& path)
@@ -58,15 +76,10 @@ void QonFileAccess::SaveImage(const QonImage& image)
     // A file encoded in memory is encoded before the file is opened: a format that cannot hold
     // the frame leaves nothing behind, not even a temporary file.
     QByteArray encoded;
-    if (writer.kind == WriterKind::InMemory) {
-        try {
-            writer.write(image, writer.suffix, [&](const std::uint8_t* data, std::size_t size) {
-                encoded.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-            });
-        } catch (const ControlError& error) {
-            fail(fileName_, QString::fromStdString(error.what()));
-        }
-    }
+    if (writer.kind == WriterKind::InMemory)
+        runWriter(writer, image, fileName_, [&](const std::uint8_t* data, std::size_t size) {
+            encoded.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        });
 
     // Until commit() the bytes go to a temporary file beside the target; leaving this scope
     // without it discards them. Unbuffered, every write reaches the system and its result is
@@ -75,8 +88,10 @@ void QonFileAccess::SaveImage(const QonImage& image)
     QSaveFile file(fileName_);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(fileName_, file.errorString());
+    // A streamed writer refuses a frame it cannot hold before its first byte: the temporary
+    // file goes with `file`, and nothing is left.
     if (writer.kind == WriterKind::Streamed)
-        writer.write(image, writer.suffix, [&](const std::uint8_t* data, std::size_t size) {
+        runWriter(writer, image, fileName_, [&](const std::uint8_t* data, std::size_t size) {
             writeAll(file, fileName_, reinterpret_cast<const char*>(data), static_cast<qint64>(size));
         });
     else

@@ -7,10 +7,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <QRgba64>
 
-#include <algorithm>
-#include <new>
 #include <vector>
 
 namespace qon {
@@ -30,29 +27,6 @@ QImage eightBitImage(const QonImage& image, std::vector<std::uint8_t>& storage)
                   plane.channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
 }
 
-// Every bit of a deep frame, each sample shifted to the full 16-bit range, for PNG files. Qt
-// has no 48-bit image format, but its PNG writer stores RGBX64 as 16-bit R, G, B without alpha.
-QImage sixteenBitImage(const QonImage& image)
-{
-    const WidePlane wide = sixteenBit(image);
-    const bool grey = wide.channels == 1;
-    QImage out(wide.width, wide.height, grey ? QImage::Format_Grayscale16 : QImage::Format_RGBX64);
-    if (out.isNull())
-        throw std::bad_alloc();
-    const std::uint16_t* in = wide.samples.data();
-    for (int y = 0; y < wide.height; ++y) {
-        if (grey) {
-            std::copy(in, in + wide.width, reinterpret_cast<std::uint16_t*>(out.scanLine(y)));
-            in += wide.width;
-            continue;
-        }
-        auto* pixels = reinterpret_cast<QRgba64*>(out.scanLine(y));
-        for (int x = 0; x < wide.width; ++x, in += 3)
-            pixels[x] = QRgba64::fromRgba64(in[0], in[1], in[2], 0xFFFF);
-    }
-    return out;
-}
-
 } // namespace
 
 bool qtWrites(std::string_view suffix)
@@ -64,9 +38,7 @@ void writeWithQt(const QonImage& image, std::string_view suffix, const ByteSink&
 {
     const QByteArray format = formatOf(suffix);
     std::vector<std::uint8_t> storage;
-    const QImage pixels = format == "png" && facts(image.pixelFormat()).fileBits == 16
-                              ? sixteenBitImage(image)
-                              : eightBitImage(image, storage);
+    const QImage pixels = eightBitImage(image, storage);
     // Room for an uncompressed file up front: growing the buffer as the writer goes copies the
     // file again and again. Pages never written cost nothing.
     QByteArray bytes;

@@ -13,8 +13,7 @@ bool qtWrites(std::string_view suffix);
 // The frame through Qt's writer for `suffix`, encoded whole in memory first: Qt's writers do not
 // all report a failed write (its TIFF writer returns success after one), so they write where
 // nothing can fail part way, and the sink gets every byte at once. What the view shows, 8-bit
-// grey or R, G, B; as PNG, a frame deeper than 8 bits keeps every bit, each sample shifted to
-// the full 16-bit range. Throws ControlError with Qt's reason when it cannot encode.
+// grey or R, G, B. Throws ControlError with Qt's reason when it cannot encode.
 void writeWithQt(const QonImage& image, std::string_view suffix, const ByteSink& sink);
 
 } // namespace qon

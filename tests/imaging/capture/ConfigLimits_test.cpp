@@ -55,8 +55,8 @@ TEST_F(ConfigLimits, NumbersArePlainDecimalIntegers)
         const char* failAtGrab;
         std::int32_t code;
     };
-    for (const Case& c : {Case{"0", 0}, Case{"+3", 0}, Case{"007", 0}, Case{"+-0", 4}, Case{"+", 4},
-                          Case{"++1", 4}, Case{"1.0", 4}, Case{"0x10", 4}, Case{"1e3", 4}, Case{"-1", 4},
+    for (const Case& c : {Case{"0", 0}, Case{"007", 0}, Case{"+3", 4}, Case{"-0", 4}, Case{" +1", 4}, Case{"+-0", 4},
+                          Case{"+", 4}, Case{"++1", 4}, Case{"1.0", 4}, Case{"0x10", 4}, Case{"1e3", 4}, Case{"-1", 4},
                           Case{"2147483648", 4}, Case{"99999999999999999999", 4}}) {
         EXPECT_EQ(open(device + "[Simulator]\nFailAtGrab=" + c.failAtGrab + "\n"), c.code) << c.failAtGrab;
     }

@@ -62,6 +62,7 @@ TEST(ConfigurationErrors, EachFaultHasItsCode)
         {"width 0", simulatorConfig("Width=0\nHeight=48\nPixelFormat=Mono8"), ErrorCode::InvalidValue},
         {"height above 16384", simulatorConfig("Width=8\nHeight=16385\nPixelFormat=Mono8"), ErrorCode::InvalidValue},
         {"width not a number", simulatorConfig("Width=12px\nHeight=8\nPixelFormat=Mono8"), ErrorCode::InvalidValue},
+        {"a width with a sign", simulatorConfig("Width=+64\nHeight=8\nPixelFormat=Mono8"), ErrorCode::InvalidValue},
         {"width far beyond 64 bits", simulatorConfig("Width=99999999999999999999999\nHeight=8\nPixelFormat=Mono8"),
          ErrorCode::InvalidValue},
         {"an unknown pixel format", simulatorConfig("Width=8\nHeight=8\nPixelFormat=Mono9"), ErrorCode::InvalidValue},

@@ -226,22 +226,24 @@ TEST_F(FileAccess, TheExtensionChoosesTheFormat)
     }
 }
 
-// Large frames take several write blocks and many strips. Each block is converted on its own
-// (a mosaic from the rows around it too, blocks starting on odd and even rows) and must give
-// what the frame converted in one piece gives.
-TEST_F(FileAccess, TiffBlocksHoldTheFrameAsConvertedInOnePiece)
+// Large frames take several write blocks, many strips and many IDAT chunks. Each block is
+// converted on its own (a mosaic from the rows around it too, blocks starting on odd and even
+// rows) and must give what the frame converted in one piece gives.
+TEST_F(FileAccess, TiffAndPngBlocksHoldTheFrameAsConvertedInOnePiece)
 {
     for (PixelFormat format : {PixelFormat::Mono8, PixelFormat::RGB8, PixelFormat::BayerGB8, PixelFormat::Mono12,
                                PixelFormat::BayerRG12, PixelFormat::BayerBG16}) {
-        const std::string what(qon::nameOf(format));
         const QonImage image = noise(format, 2001, 1500);
-        const QString file = path("frame.tif");
-        save(file, image);
-        const QImage read(file);
-        if (qon::facts(format).fileBits == 16)
-            expectSameWidePixels(read, qon::sixteenBit(image), what);
-        else
-            expectSamePixels(read, View(image).plane, what);
+        for (const char* name : {"frame.tif", "frame.png"}) {
+            const std::string what = std::string(qon::nameOf(format)) + " " + name;
+            const QString file = path(name);
+            save(file, image);
+            const QImage read(file);
+            if (qon::facts(format).fileBits == 16)
+                expectSameWidePixels(read, qon::sixteenBit(image), what);
+            else
+                expectSamePixels(read, View(image).plane, what);
+        }
     }
 }
 
@@ -310,7 +312,10 @@ std::vector<OutOfRoomCase> outOfRoomCases()
     // Converted to 8 bits block by block.
     cases.push_back({"large-mono12.bmp", noise(PixelFormat::Mono12, 640, 480)});
     cases.push_back({"large-bayer12.bmp", noise(PixelFormat::BayerBG12, 640, 480)});
-    // TIFF files come from our own writer, the others from Qt's.
+    // The sensor's samples, straight from the frame.
+    cases.push_back({"small.dng", noise(PixelFormat::BayerRG8, 80, 60)});
+    cases.push_back({"large-bayer12.dng", noise(PixelFormat::BayerGB12, 640, 480)});
+    // TIFF and PNG files come from our own writers, the others from Qt's.
     for (const char* suffix : {"png", "tif", "jpg"}) {
         if (std::strcmp(suffix, "tif") != 0 && !QImageWriter::supportedImageFormats().contains(suffix))
             continue;

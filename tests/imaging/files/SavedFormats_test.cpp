@@ -4,6 +4,7 @@
 // depth); and deep frames' .pgm and .ppm files with their own maxval.
 #include "imaging/files/QonFileAccess.h"
 #include "imaging/core/QonImage.h"
+#include "support/FileReaders.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRgba64>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,6 +31,7 @@ using qon::ColourLayout;
 using qon::Mosaic;
 using qon::PixelFormat;
 using qon::QonImage;
+using qon::test::run;
 
 constexpr int width = 12;
 constexpr int height = 10;
@@ -189,34 +190,6 @@ void expectHolds(const Decoded& read, const Decoded& expected, PixelFormat forma
     EXPECT_EQ(wrong, 0) << what << ": wrong samples, the first at " << first;
 }
 
-// The standard output of a program run to its end; empty, with a failure, when it fails.
-QByteArray run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << " failed: "
-                      << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
-// The first python3 on the PATH that has PIL; empty when there is none.
-QString pythonWithPil()
-{
-    for (const QString& folder : qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
-        const QString python = QDir(folder).filePath(QStringLiteral("python3"));
-        if (!QFileInfo(python).isExecutable())
-            continue;
-        QProcess probe;
-        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import PIL")});
-        if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            return python;
-    }
-    return {};
-}
-
 std::map<QString, Decoded> readWithPil(const QString& python, const QStringList& files)
 {
     const QString script = QStringLiteral(QON_SOURCE_DIR "/tests/imaging/files/pil_pixels.py");
@@ -314,7 +287,7 @@ struct SavedFile {
 // and B, G, R (held R, G, B either way).
 TEST(SavedFormats, OtherReadersFindTheDepthChannelsAndPixels)
 {
-    const QString python = pythonWithPil();
+    const QString python = qon::test::pythonWith(QStringLiteral("PIL"));
     if (python.isEmpty())
         GTEST_SKIP() << "no python3 with PIL on the PATH";
     if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty()

@@ -202,11 +202,14 @@ struct GenICamCamera::Impl {
     FrameAccount frames;
     // After a failed open: what went wrong, for the user.
     std::string detail;
+    // Read once at open: each is a read of the camera's features.
+    CameraIdentity identity;
 
     bool isLost() const { return lost && lost->lost; }
     // The camera the configuration names, for the detail.
     std::string cameraName() const;
     ErrorCode connect();
+    void readIdentity();
     ErrorCode configure();
     ErrorCode configureRegion();
     ErrorCode configurePixelFormat();
@@ -263,7 +266,23 @@ ErrorCode GenICamCamera::Impl::connect()
     lost = std::make_shared<LostFlag>();
     lostHandler = g_signal_connect_data(arv_camera_get_device(camera), "control-lost", G_CALLBACK(onControlLost),
                                         new std::shared_ptr<LostFlag>(lost), releaseLostFlag, GConnectFlags(0));
+    readIdentity();
     return ErrorCode::None;
+}
+
+void GenICamCamera::Impl::readIdentity()
+{
+    const auto text = [this](const char* (*read)(ArvCamera*, GError**)) {
+        GError* error = nullptr;
+        const char* value = read(camera, &error);
+        g_clear_error(&error);
+        return std::string(value ? value : "");
+    };
+    identity = {"GenICam", text(arv_camera_get_vendor_name), text(arv_camera_get_model_name),
+                text(arv_camera_get_device_serial_number)};
+    // Else the id or address it was opened by.
+    if (identity.serial.empty())
+        identity.serial = config.address.empty() ? config.camera : config.address;
 }
 
 ErrorCode GenICamCamera::Impl::configure()
@@ -505,6 +524,7 @@ void GenICamCamera::Impl::release()
     lost.reset();
     jobTimedOut = false;
     frames = {};
+    identity = {};
     triggers = {};
     mode = TriggerMode::Normal;
 }
@@ -669,6 +689,11 @@ SettingOutcome GenICamCamera::set(SettingId id, double value)
     if (outcome->code == ErrorCode::None)
         d.keepLiveValue(id, outcome->value);
     return *outcome;
+}
+
+CameraIdentity GenICamCamera::identity() const
+{
+    return impl_->identity;
 }
 
 } // namespace qon

@@ -33,6 +33,8 @@ public:
     // Read and set on the camera's worker like its other calls, while it streams.
     std::vector<CameraSetting> settings() override;
     SettingOutcome set(SettingId id, double value) override;
+    // Vendor, model and serial number as the camera's description gave them at open.
+    CameraIdentity identity() const override;
 
 private:
     struct Impl;

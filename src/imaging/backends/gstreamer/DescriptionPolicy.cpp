@@ -169,12 +169,32 @@ std::string kindRefusal(GstElement* element)
            + ") is not one of the elements allowed";
 }
 
+// Whether the element holds `value` of `property` as an element of its kind is made: some set
+// a value of their own at birth (rsndvdbin its device), which the description did not set.
+bool madeWith(GstElement* element, GParamSpec* property, const GValue* value, GstElement*& pristine)
+{
+    if (!pristine) {
+        GstElementFactory* factory = gst_element_get_factory(element);
+        pristine = factory ? gst_element_factory_create(factory, nullptr) : nullptr;
+        if (!pristine)
+            return false;
+        gst_object_ref_sink(pristine);
+    }
+    GValue made = G_VALUE_INIT;
+    g_value_init(&made, property->value_type);
+    g_object_get_property(G_OBJECT(pristine), property->name, &made);
+    const bool same = g_param_values_cmp(property, value, &made) == 0;
+    g_value_unset(&made);
+    return same;
+}
+
 // Why a property set on the element may not be, or an empty text. A property at its default
-// value was not set by the description.
+// value, or at the value an element of its kind is made with, was not set by the description.
 std::string propertyRefusal(GstElement* element)
 {
     guint count = 0;
     GParamSpec** properties = g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count);
+    GstElement* pristine = nullptr;
     std::string why;
     for (guint i = 0; i < count && why.empty(); ++i) {
         GParamSpec* property = properties[i];
@@ -191,13 +211,15 @@ std::string propertyRefusal(GstElement* element)
             // A source's own file or address is what it reads.
             const bool namesFile = G_VALUE_HOLDS_STRING(&value) && !isSource(element)
                                    && (speaksOfFiles(name) || (blurb && speaksOfFiles(blurb)));
-            if (writes || namesFile)
+            if ((writes || namesFile) && !madeWith(element, property, &value, pristine))
                 why = "the pipeline may not write files or dump frames: " + named(element) + " sets "
                       + std::string(name);
         }
         g_value_unset(&value);
     }
     g_free(properties);
+    if (pristine)
+        gst_object_unref(pristine);
     return why;
 }
 

@@ -6,6 +6,7 @@
 #include "imaging/backends/gstreamer/SampleCopy.h"
 #include "imaging/backends/gstreamer/SinkFormat.h"
 #include "imaging/backends/gstreamer/SourceBin.h"
+#include "imaging/backends/gstreamer/SourceIdentity.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -163,6 +164,7 @@ struct GStreamerCamera::Impl {
     GstElement* sink = nullptr;       // the running pipeline's, once open
     std::shared_ptr<FrameHandoff> handoff;
     std::string detail;
+    CameraIdentity camera;
 
     void release(bool waitForIt);
 };
@@ -172,6 +174,7 @@ void GStreamerCamera::Impl::release(bool waitForIt)
     if (!running)
         return;
     sink = nullptr;
+    camera = {};
     handoff.reset();
     // After the opening's job, if that still runs: the queue keeps the order.
     pipelines->post(stoppingJob(std::move(running)));
@@ -236,6 +239,8 @@ ErrorCode GStreamerCamera::open(const DeviceConfig& device, const IniFile& ini)
     }
     std::lock_guard lock(d.running->mutex);
     d.sink = d.running->sink;
+    // Once a frame has come: a camera's source knows its device's name when it has opened it.
+    d.camera = sourceIdentity(d.running->pipeline);
     return ErrorCode::None;
 }
 
@@ -284,6 +289,11 @@ ErrorCode GStreamerCamera::grab(QonImage& image)
 StreamStatistics GStreamerCamera::streamStatistics()
 {
     return impl_->running ? impl_->handoff->statistics() : StreamStatistics{};
+}
+
+CameraIdentity GStreamerCamera::identity() const
+{
+    return impl_->camera;
 }
 
 } // namespace qon

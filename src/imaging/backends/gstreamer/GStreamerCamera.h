@@ -27,6 +27,8 @@ public:
     // Delivered: the frames that reached the sink; never shown: those of a live source that the
     // next frame replaced before a grab took them; dropped: not known.
     StreamStatistics streamStatistics() override;
+    // The device that the source reads, or the source element (SourceIdentity.h).
+    CameraIdentity identity() const override;
 
 private:
     struct Impl;

@@ -120,4 +120,9 @@ SettingOutcome SimulatedCamera::set(SettingId id, double value)
     return exposure_.set(id, value);
 }
 
+CameraIdentity SimulatedCamera::identity() const
+{
+    return {"Simulator", "QONSample", "Simulator", {}};
+}
+
 } // namespace qon

@@ -27,6 +27,7 @@ public:
     // From the sensor's clock (SensorFrames): delivered, the frames it completed; never shown,
     // those no grab returned; dropped, none.
     StreamStatistics streamStatistics() override;
+    CameraIdentity identity() const override;
 
 private:
     using Clock = std::chrono::steady_clock;
