@@ -95,6 +95,9 @@ private:
     // Capture (frmMainCapture.cpp)
     enum class CycleCaller { GrabButton, Timer };
     void runCaptureCycle(CycleCaller caller);
+    // After each capture cycle that showed a frame: what follows the frame shown (the readout,
+    // the statistics, the recording, the histogram).
+    void frameShown(bool grabbed);
     void cmdGrab_Click();
     void cmdFreerun_Click();
     void Timer1_Timer();
@@ -122,8 +125,6 @@ private:
 
     // The value under the cursor (frmMainReadout.cpp)
     void showReadout();
-    // After each capture cycle that showed a frame: what follows the frame shown.
-    void frameShown(bool grabbed);
 
     // Recording free-run's frames (frmMainRecord.cpp)
     void cmdRecord_Click();

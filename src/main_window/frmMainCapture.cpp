@@ -60,6 +60,17 @@ void frmMain::runCaptureCycle(CycleCaller caller)
     step([&] { txtGrabTime->setText(grabTimeText(elapsed)); });
 }
 
+void frmMain::frameShown(bool grabbed)
+{
+    if (cursor_)
+        showReadout();
+    if (grabbed && intFreerun == 1) {
+        statistics_.frameShown(FreerunStatistics::Clock::now());
+        recordFrame();
+    }
+    showHistogram();
+}
+
 void frmMain::cmdGrab_Click()
 {
     cmdGrab->setEnabled(false);

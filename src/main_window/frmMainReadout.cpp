@@ -46,15 +46,4 @@ void frmMain::showReadout()
     lblReadout->setFittedText(pixel ? QString::fromStdString(readoutText(QonImage1, pixel->x(), pixel->y())) : QString());
 }
 
-void frmMain::frameShown(bool grabbed)
-{
-    if (cursor_)
-        showReadout();
-    if (grabbed && intFreerun == 1) {
-        statistics_.frameShown(FreerunStatistics::Clock::now());
-        recordFrame();
-    }
-    showHistogram();
-}
-
 } // namespace qon

@@ -2,6 +2,7 @@
 
 #include "imaging/core/QonImage.h"
 #include "imaging/backends/genicam/ArvErrors.h"
+#include "imaging/backends/genicam/FeatureEntries.h"
 #include "imaging/capture/DeviceWorker.h"
 #include "imaging/backends/genicam/FrameAccount.h"
 #include "imaging/capture/FrameCopy.h"
@@ -68,18 +69,6 @@ ArvPixelFormat arvFormat(PixelFormat format)
 std::optional<PixelFormat> programFormat(ArvPixelFormat format)
 {
     return pixelFormatOfCode(static_cast<std::uint32_t>(format));
-}
-
-// The entries of an enumeration feature that the camera offers now, as "Mono8, Mono16".
-std::string availableEntries(ArvCamera* camera, const char* feature)
-{
-    guint count = 0;
-    const char** names = arv_camera_dup_available_enumerations_as_strings(camera, feature, &count, nullptr);
-    std::string text;
-    for (guint i = 0; names && i < count; ++i)
-        text += (i > 0 ? ", " : "") + std::string(names[i]);
-    g_free(names);
-    return text;
 }
 
 // Adds the library's own words for a failure as a second line.
@@ -352,7 +341,7 @@ ErrorCode GenICamCamera::Impl::configurePixelFormat()
         return ErrorCode::None;
     const ErrorCode code = error ? takeFeatureError(error) : ErrorCode::FeatureRefused;
     if (code == ErrorCode::FeatureRefused) {
-        const std::string offered = availableEntries(camera, "PixelFormat");
+        const std::string offered = joined(availableEntries(camera, "PixelFormat"));
         detail = "The camera offers no " + std::string(nameOf(device.pixelFormat))
                  + (offered.empty() ? "." : "; it offers " + offered + '.');
     }
@@ -371,7 +360,7 @@ ErrorCode GenICamCamera::Impl::configureTriggers()
     const char* line = config.externalTriggerSource.c_str();
     if (arv_camera_is_enumeration_entry_available(camera, "TriggerSource", line, nullptr))
         return ErrorCode::None;
-    const std::string sources = availableEntries(camera, "TriggerSource");
+    const std::string sources = joined(availableEntries(camera, "TriggerSource"));
     detail = "The camera has no trigger source " + config.externalTriggerSource + " (ExternalTriggerSource)"
              + (sources.empty() ? "." : "; it has " + sources + '.');
     return ErrorCode::FeatureRefused;

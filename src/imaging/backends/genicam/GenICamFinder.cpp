@@ -1,5 +1,7 @@
 #include "imaging/backends/genicam/GenICamFinder.h"
 
+#include "imaging/backends/genicam/FeatureEntries.h"
+
 #include "imaging/core/PixelFormat.h"
 #include "imaging/backends/genicam/ArvErrors.h"
 #include "imaging/capture/DeviceConfig.h"
@@ -27,26 +29,6 @@ std::string interfaceNameOf(const std::string& protocol)
     if (protocol == "USB3Vision")
         return "USB3";
     return protocol;
-}
-
-// The entries of an enumeration feature that the camera offers now.
-std::vector<std::string> availableEntries(ArvCamera* camera, const char* feature)
-{
-    guint count = 0;
-    const char** names = arv_camera_dup_available_enumerations_as_strings(camera, feature, &count, nullptr);
-    std::vector<std::string> entries;
-    for (guint i = 0; names && i < count; ++i)
-        entries.emplace_back(names[i]);
-    g_free(names);
-    return entries;
-}
-
-std::string joined(const std::vector<std::string>& entries)
-{
-    std::string text;
-    for (const std::string& entry : entries)
-        text += (text.empty() ? "" : ", ") + entry;
-    return text;
 }
 
 // The formats of the program's table that the camera offers, in the camera's order.

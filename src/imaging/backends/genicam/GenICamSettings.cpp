@@ -1,6 +1,7 @@
 #include "imaging/backends/genicam/GenICamSettings.h"
 
 #include "imaging/backends/genicam/ArvErrors.h"
+#include "imaging/backends/genicam/FeatureEntries.h"
 #include "imaging/backends/genicam/GenICamConfig.h"
 #include "imaging/capture/CaptureBackend.h"
 #include "imaging/capture/SettingText.h"
@@ -197,14 +198,6 @@ std::string messageText(double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
-}
-
-std::string joined(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const std::string& name : names)
-        text += (text.empty() ? "" : ", ") + name;
     return text;
 }
 

@@ -26,8 +26,8 @@ GstElement* firstSource(GstBin* bin)
 // A string property of the element, empty where it has none.
 std::string stringProperty(GstElement* element, const char* name)
 {
-    const GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), name);
-    if (!spec || spec->value_type != G_TYPE_STRING || !(spec->flags & G_PARAM_READABLE))
+    const GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(element), name);
+    if (!property || property->value_type != G_TYPE_STRING || !(property->flags & G_PARAM_READABLE))
         return {};
     gchar* value = nullptr;
     g_object_get(element, name, &value, nullptr);
