@@ -5,9 +5,11 @@
 // the grabbing thread alone (waiting for the frame costs none). Beside it, in the same
 // iterations, one memcpy of the frame's bytes, timed the same way.
 //
-// Counters (medians of the iterations, in ms): grab_cpu, memcpy; x_memcpy is grab_cpu / memcpy,
-// target <= 0.2: the frame reaches the image without being copied.
+// Counters (medians of the iterations, in ms): grab_cpu, memcpy; x_memcpy is grab_cpu / memcpy of
+// each iteration, its median and spread, target <= 0.2: the frame reaches the image without
+// being copied.
 #include "support/Samples.h"
+#include "support/Targets.h"
 
 #include "imaging/backends/BuiltInBackends.h"
 #include "imaging/capture/QonVideo_Tesk.h"
@@ -81,7 +83,8 @@ void GenICamGrab(benchmark::State& state)
     const double grab = median(grabs), copy = median(copies);
     state.counters["grab_cpu"] = grab * 1e3;
     state.counters["memcpy"] = copy * 1e3;
-    state.counters["x_memcpy"] = copy > 0 ? grab / copy : 0;
+    reportTarget(state, "x_memcpy", ratioSpread(grabs, copies), Bound::AtMost, 0.2,
+                 "GenICamGrab " + std::to_string(size) + "x" + std::to_string(size) + " " + format);
 }
 
 } // namespace

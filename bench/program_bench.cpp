@@ -1,30 +1,43 @@
 // The program users run, measured as they run it: the QONSample executable of this build on a
 // private X server, its configuration chosen in its own dialog (a simulated camera that takes
 // no time per frame), opened, one frame grabbed, the zoom chosen ("x1" or "Full"), then free-run
-// for a few seconds, all by clicks. Measured: the CPU time (user + system, all threads) the
-// process spends during free-run, over the frames it captured meanwhile; the count is the
-// camera's frame number, read from the screen at zoom 1 once free-run has stopped. Beside it,
-// in the same run, one memcpy of the frame in this process, from and to memory out of the caches.
+// for a few seconds, all by clicks.
 //
-// Counters: cycles (frames captured in free-run), per_s (their rate; the window's timer gives
-// 20), cpu_ms (per cycle), memcpy_ms, and x_memcpy = cpu_ms / memcpy_ms, the whole cycle
-// (the camera's own drawing, the display, the window, the X11 upload) in frame copies. Beside
-// them, server_ms: the X server's CPU time per cycle, which puts the window's pixels on the
-// screen (not part of the ratio).
+// ProgramFreerun: the CPU time (user + system, all threads) the process spends during
+// free-run, over the frames it captured meanwhile; the count is the camera's frame number, read
+// from the screen at zoom 1 after each round. Around each round, in this process, one memcpy of
+// the frame from and to memory out of the caches. Counters: cycles (frames captured), per_s
+// (their rate; the window's timer gives 20), cpu_ms (per cycle), memcpy_ms, server_ms (the X
+// server's CPU time per cycle, which puts the window's pixels on the screen, not part of the
+// ratio), and x_memcpy = cpu_ms / memcpy_ms per round, the whole cycle (the camera's own
+// drawing, the display, the window, the X11 upload) in frame copies: a target of at most 1.5
+// at x1 and 2 at Full for 4096 x 3072 and larger frames.
+//
+// FixedCost: the program's fixed cost per frame against the least a window can do per frame
+// (reference_window, built beside it): the program at 640 x 480 Mono8 x1 with everything a user
+// may have on during free-run (the camera settings window open, so the histogram follows every
+// frame; the pointer over the view, so the value under it follows too; the statistics line),
+// and the reference window, on the same X server, in alternating rounds of 80 frames.
+// x_reference is the program's CPU time per frame over the reference's, per pair of rounds:
+// its median and spread, a target of at most 1.1.
 #include "support/FrameNumber.h"
+#include "support/ProcessUsage.h"
+#include "support/SampleProgram.h"
 #include "support/Samples.h"
+#include "support/Targets.h"
 #include "support/XSession.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -36,29 +49,8 @@ namespace {
 using namespace qon::bench;
 
 constexpr const char* formats[] = {"Mono8", "RGB8"};
-constexpr const char* zooms[] = {"x1", "Full"};
+constexpr const char* zoomNames[] = {"x1", "Full"};
 constexpr int freerunMs = 4000;
-
-// Where the window's controls are, in its own coordinates (the middle of each).
-constexpr int grabX = 96, grabY = 56;
-constexpr int freerunX = 96, freerunY = 96;
-constexpr int zoomX = 136;
-constexpr int zoomY[] = {202, 234};
-const QRect viewArea(192, 0, 537, 509);
-// And in the configuration dialog: the first file of the list, and OK.
-constexpr int firstFileX = 330, firstFileY = 66;
-constexpr int okX = 460, okY = 300;
-
-// The CPU time of process `pid` so far, all its threads, user and system; negative when it
-// cannot be read.
-double cpuSeconds(qint64 pid)
-{
-    clockid_t clock{};
-    timespec t{};
-    if (clock_getcpuclockid(static_cast<pid_t>(pid), &clock) != 0 || clock_gettime(clock, &t) != 0)
-        return -1;
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // One memcpy of `bytes`, the median of a few, each from and to memory out of the caches, as a
 // new frame is in the program's cycle (the program works on each frame once, after 50 ms of
@@ -83,110 +75,195 @@ double memcpySeconds(std::size_t bytes)
     return median(copies);
 }
 
-class Program {
-public:
-    Program(const XServer& x, const QString& folder)
-    {
-        process_.setWorkingDirectory(folder);
-        process_.setProcessEnvironment(x.environment());
-        process_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/QONSample"), {});
-        process_.waitForStarted(5000);
-    }
-    ~Program()
-    {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+// The benchmark's configuration, the folder's only file: a simulated camera of `width` x
+// `height` in `format` that takes no time per frame.
+void writeConfiguration(const QTemporaryDir& folder, int width, int height, const char* format)
+{
+    std::ofstream(QDir(folder.path()).filePath(QStringLiteral("bench.ini")).toStdString())
+        << "[Device]\nBackend=Simulator\nWidth=" << width << "\nHeight=" << height << "\nPixelFormat=" << format
+        << "\nTimeoutMs=1000\n[Simulator]\nFrameTimeMs=0\n";
+}
 
-    bool running() const { return process_.state() == QProcess::Running; }
-    double cpuSeconds() const { return ::cpuSeconds(process_.processId()); }
+// The frame number at the view's corner at zoom 1, scrolled to the frame's top-left.
+std::optional<std::uint64_t> shownFrameNumber(const XServer& x, const QString& window, int width, int height)
+{
+    const QRect& view = SampleProgram::viewArea;
+    x.wheelUp(window, view.center().x(), view.center().y(), 100, false);
+    x.wheelUp(window, view.center().x(), view.center().y(), 100, true);
+    settle(300);
+    return FrameNumberReader(width, height).readNearCorner(x.picture(window, view));
+}
 
-private:
-    QProcess process_;
+// The zoom buttons.
+constexpr int zoomX = 136, x1Y = 202, fullY = 234;
+
+// One round of free-run at x1 or Full: its CPU time and the X server's, and the frames shown,
+// counted by the frame number read at x1 before and after (the view is at x1 when it returns);
+// nothing when no frame number was read. `during` runs once free-run is on.
+struct Round {
+    double cpu = 0, server = 0, seconds = 0;
+    std::uint64_t frames = 0;
 };
+template <class During>
+std::optional<Round> freerunRound(const XServer& x, SampleProgram& program, int width, int height, bool full, int ms,
+                                  During during)
+{
+    const std::optional<std::uint64_t> before = shownFrameNumber(x, program.window(), width, height);
+    if (full) {
+        x.click(program.window(), zoomX, fullY);
+        settle(300);
+    }
+    const double serverBefore = cpuSeconds(static_cast<pid_t>(x.processId()));
+    const double cpuBefore = cpuSeconds(program.pid());
+    const auto start = Clock::now();
+    program.clickFreerun();
+    during();
+    settle(ms);
+    program.clickFreerun();
+    const double seconds = secondsBetween(start, Clock::now());
+    // The last tick ends; then the program waits, spending nothing.
+    settle(300);
+    Round round{cpuSeconds(program.pid()) - cpuBefore, cpuSeconds(static_cast<pid_t>(x.processId())) - serverBefore,
+                seconds, 0};
+    if (full) {
+        x.click(program.window(), zoomX, x1Y);
+        settle(300);
+    }
+    const std::optional<std::uint64_t> after = shownFrameNumber(x, program.window(), width, height);
+    if (!before || !after || *after <= *before)
+        return std::nullopt;
+    round.frames = *after - *before;
+    return round;
+}
 
 void ProgramFreerun(benchmark::State& state)
 {
+    constexpr int rounds = 2;
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const char* format = formats[static_cast<std::size_t>(state.range(2))];
     const auto zoom = static_cast<std::size_t>(state.range(3));
-    state.SetLabel(std::string(format) + " " + zooms[zoom]);
+    const std::string name = "ProgramFreerun " + std::to_string(width) + "x" + std::to_string(height) + " " + format
+                             + " " + zoomNames[zoom];
+    state.SetLabel(std::string(format) + " " + zoomNames[zoom]);
 
     QTemporaryDir folder;
-    std::ofstream(QDir(folder.path()).filePath(QStringLiteral("bench.ini")).toStdString())
-        << "[Device]\nBackend=Simulator\nWidth=" << width << "\nHeight=" << height << "\nPixelFormat=" << format
-        << "\nTimeoutMs=1000\n[Simulator]\nFrameTimeMs=0\n";
+    writeConfiguration(folder, width, height, format);
     const XServer x;
     if (x.display().isEmpty()) {
         state.SkipWithError("Xvfb did not start");
         return;
     }
-    const Program program(x, folder.path());
-    const QString window = x.window(QStringLiteral("^QONSample"));
-    const QString dialog = x.window(QStringLiteral("ビデオ設定ファイルの選択"));
-    if (!program.running() || window.isEmpty() || dialog.isEmpty()) {
+    SampleProgram program(x, folder.path());
+    if (!program.open(SampleProgram::Zoom::X1)) {
         state.SkipWithError("the program did not show its window and configuration dialog");
         return;
     }
-    // The folder's only file, then OK; the device opens.
-    settle(300);
-    x.click(dialog, firstFileX, firstFileY);
-    settle(100);
-    x.click(dialog, okX, okY);
-    settle(1000);
-    x.click(window, grabX, grabY);
-    settle(500);
-    x.click(window, zoomX, zoomY[zoom]);
-    settle(500);
-
-    double cpu = 0;
-    double serverCpu = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const double serverBefore = cpuSeconds(x.processId());
-        const double cpuBefore = program.cpuSeconds();
-        const auto start = Clock::now();
-        x.click(window, freerunX, freerunY);
-        settle(freerunMs);
-        x.click(window, freerunX, freerunY);
-        seconds = secondsBetween(start, Clock::now());
-        // The last tick ends; then the program waits, spending nothing.
-        settle(300);
-        cpu = program.cpuSeconds() - cpuBefore;
-        serverCpu = cpuSeconds(x.processId()) - serverBefore;
-        state.SetIterationTime(seconds);
-    }
-
-    // The frame's corner at zoom 1: "x1" keeps the frame's middle in the view's middle, so
-    // scroll to the top and the left.
-    if (zoom != 0) {
-        x.click(window, zoomX, zoomY[0]);
-        settle(200);
-    }
-    const int wheelX = viewArea.center().x(), wheelY = viewArea.center().y();
-    x.wheelUp(window, wheelX, wheelY, 100, false);
-    x.wheelUp(window, wheelX, wheelY, 100, true);
-    settle(300);
-    const std::optional<std::uint64_t> shown =
-        FrameNumberReader(width, height).readNearCorner(x.picture(window, viewArea));
-    // Frame 1 came from Grab; the rest from free-run.
-    if (!shown || *shown < 2) {
-        state.SkipWithError("no frame number read from the screen after free-run");
-        return;
-    }
-    const double cycles = static_cast<double>(*shown - 1);
     const std::size_t frameBytes =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (state.range(2) == 1 ? 3 : 1);
-    const double memcpyTime = memcpySeconds(frameBytes);
+
+    std::vector<double> cpus, copies, servers, rates;
+    double cycles = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds; ++r) {
+            const double copyBefore = memcpySeconds(frameBytes);
+            const std::optional<Round> round = freerunRound(x, program, width, height, zoom == 1, freerunMs, [] {});
+            if (!round) {
+                state.SkipWithError("no frame number read from the screen after free-run");
+                return;
+            }
+            copies.push_back((copyBefore + memcpySeconds(frameBytes)) / 2);
+            const auto frames = static_cast<double>(round->frames);
+            cpus.push_back(round->cpu / frames);
+            servers.push_back(round->server / frames);
+            rates.push_back(frames / round->seconds);
+            cycles += frames;
+        }
+        state.SetIterationTime(1);
+    }
     state.counters["cycles"] = cycles;
-    state.counters["per_s"] = cycles / seconds;
-    state.counters["cpu_ms"] = cpu / cycles * 1e3;
-    state.counters["memcpy_ms"] = memcpyTime * 1e3;
-    state.counters["x_memcpy"] = cpu / cycles / memcpyTime;
-    state.counters["server_ms"] = serverCpu / cycles * 1e3;
+    state.counters["per_s"] = median(rates);
+    state.counters["cpu_ms"] = median(cpus) * 1e3;
+    state.counters["memcpy_ms"] = median(copies) * 1e3;
+    state.counters["server_ms"] = median(servers) * 1e3;
+    const Spread ratio = ratioSpread(cpus, copies);
+    if (width >= 4096)
+        reportTarget(state, "x_memcpy", ratio, Bound::AtMost, zoom == 0 ? 1.5 : 2.0, name);
+    else
+        state.counters["x_memcpy"] = ratio.median;
+}
+
+// The reference window's CPU time per frame over `frames` frames; negative when it did not run.
+double referenceSeconds(const XServer& x, int frames)
+{
+    QProcess reference;
+    reference.setProcessEnvironment(x.environment());
+    reference.start(QCoreApplication::applicationDirPath() + QStringLiteral("/reference_window"),
+                    {QString::number(frames)});
+    const auto lineRead = [&reference](const char* line) {
+        while (reference.waitForReadyRead(10000))
+            while (reference.canReadLine())
+                if (reference.readLine().trimmed() == line)
+                    return true;
+        return false;
+    };
+    double cpu = -1;
+    if (reference.waitForStarted(5000) && lineRead("started")) {
+        const double before = cpuSeconds(static_cast<pid_t>(reference.processId()));
+        if (lineRead("done"))
+            cpu = (cpuSeconds(static_cast<pid_t>(reference.processId())) - before) / frames;
+    }
+    reference.kill();
+    reference.waitForFinished(5000);
+    return cpu;
+}
+
+void FixedCost(benchmark::State& state)
+{
+    constexpr int width = 640, height = 480, frames = 80, rounds = 3;
+    // The camera settings button, and a place on the view away from the frame's corner.
+    constexpr int settingsX = 96, settingsY = 424;
+    constexpr int pointerX = 460, pointerY = 300;
+    state.SetLabel("Mono8 x1, settings window open, pointer on the view");
+    QTemporaryDir folder;
+    writeConfiguration(folder, width, height, "Mono8");
+    const XServer x;
+    if (x.display().isEmpty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    SampleProgram program(x, folder.path());
+    if (!program.open(SampleProgram::Zoom::X1)) {
+        state.SkipWithError("the program did not show its window and configuration dialog");
+        return;
+    }
+    x.click(program.window(), settingsX, settingsY);
+    if (x.window(QStringLiteral("^カメラ設定$")).isEmpty()) {
+        state.SkipWithError("the camera settings window did not open");
+        return;
+    }
+    settle(500);
+
+    std::vector<double> programs, references;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds; ++r) {
+            const double reference = referenceSeconds(x, frames);
+            settle(300);
+            const std::optional<Round> round = freerunRound(x, program, width, height, false, frames * 50,
+                                                            [&] { x.pointTo(program.window(), pointerX, pointerY); });
+            if (reference < 0 || !round) {
+                state.SkipWithError("a round did not run: no reference, or no frame number read");
+                return;
+            }
+            references.push_back(reference);
+            programs.push_back(round->cpu / static_cast<double>(round->frames));
+        }
+        state.SetIterationTime(1);
+    }
+    state.counters["program_ms"] = median(programs) * 1e3;
+    state.counters["reference_ms"] = median(references) * 1e3;
+    reportTarget(state, "x_reference", ratioSpread(programs, references), Bound::AtMost, 1.1,
+                 "FixedCost 640x480 Mono8 x1");
 }
 
 void frameArguments(benchmark::internal::Benchmark* b)
@@ -200,4 +277,5 @@ void frameArguments(benchmark::internal::Benchmark* b)
 
 } // namespace
 
+BENCHMARK(FixedCost)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(ProgramFreerun)->Apply(frameArguments)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running the program needs.
-# Safe to run again: packages already present are skipped.
+# Installs every Debian package that building, testing and running the program needs; with
+# --bench also those that only the benchmarks need (the programs the peer benchmark runs beside
+# QONSample: the GenICam camera library's viewer with the GTK video sink that draws its
+# picture, and GStreamer's X11 video sink for gst-launch-1.0). Safe to run again: packages
+# already present are skipped.
 set -euo pipefail
 
 packages=(
@@ -16,6 +19,9 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick python3-pil
   zlib1g-dev libimage-exiftool-perl libtiff-tools pngcheck python3-tifffile dcraw
 )
+if [ "${1:-}" = --bench ]; then
+  packages+=(aravis-tools gstreamer1.0-gtk3 gstreamer1.0-x)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

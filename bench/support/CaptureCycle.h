@@ -7,22 +7,27 @@
 // view) and one memcpy of the frame.
 //
 // Counters (medians of the iterations, in ms): cycle, display, memcpy; x_memcpy is
-// (cycle - display) / memcpy: how many times the frame's bytes the capture itself moves.
+// (cycle - display) / memcpy of each iteration, its median and spread: how many times the
+// frame's bytes the capture itself moves, a target of at most 2.5.
 
 #include "Samples.h"
 #include "SimulatedWindow.h"
+#include "Targets.h"
 
 #include "imaging/core/QonImage.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace qon::bench {
 
-// `camera` names the source in the message when it does not open at `width`.
-inline void measureCaptureCycle(benchmark::State& state, SimulatedWindow& win, int width, const char* camera)
+// `camera` names the source in the message when it does not open at `width`; `program` the
+// benchmark in the target's name.
+inline void measureCaptureCycle(benchmark::State& state, SimulatedWindow& win, int width, const char* camera,
+                                const char* program = "CaptureCycle")
 {
     const QonImage& frame = win.window().image();
     if (!win.window().videoOpen() || frame.ImageWidth() != width) {
@@ -37,7 +42,7 @@ inline void measureCaptureCycle(benchmark::State& state, SimulatedWindow& win, i
     std::memcpy(other.data(), frame.data(), frame.sizeBytes());
     std::vector<std::uint8_t> copy(frame.sizeBytes(), 1);
 
-    std::vector<double> cycles, displays, copies;
+    std::vector<double> cycles, displays, copies, captures;
     for (auto _ : state) {
         const auto start = Clock::now();
         win.click("cmdGrab");
@@ -55,6 +60,7 @@ inline void measureCaptureCycle(benchmark::State& state, SimulatedWindow& win, i
         cycles.push_back(secondsBetween(start, cycled));
         displays.push_back(secondsBetween(cycled, displayed));
         copies.push_back(secondsBetween(displayed, copied));
+        captures.push_back(cycles.back() - displays.back());
         state.SetIterationTime(cycles.back());
     }
     // The display no longer shows the copy, which goes before the window.
@@ -68,7 +74,9 @@ inline void measureCaptureCycle(benchmark::State& state, SimulatedWindow& win, i
     state.counters["cycle"] = cycle * 1e3;
     state.counters["display"] = display * 1e3;
     state.counters["memcpy"] = memcpyTime * 1e3;
-    state.counters["x_memcpy"] = (cycle - display) / memcpyTime;
+    reportTarget(state, "x_memcpy", ratioSpread(captures, copies), Bound::AtMost, 2.5,
+                 std::string(program) + " " + std::to_string(frame.ImageWidth()) + "x"
+                     + std::to_string(frame.ImageHeight()) + " " + std::string(nameOf(frame.pixelFormat())));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frame.sizeBytes()));
 }
 

@@ -87,6 +87,14 @@ public:
                     .isNull();
     }
 
+    // The pointer to `x`, `y` of `window`, without a click.
+    bool pointTo(const QString& window, int x, int y) const
+    {
+        return !xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+                         QString::number(y)})
+                    .isNull();
+    }
+
     // `count` turns of the wheel away from the user at `x`, `y` of `window`, with the Alt key held
     // when `alt`.
     bool wheelUp(const QString& window, int x, int y, int count, bool alt) const

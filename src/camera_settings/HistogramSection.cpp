@@ -4,9 +4,12 @@
 #include "imaging/core/QonImage.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qon {
 namespace {
@@ -33,6 +36,9 @@ HistogramSection::HistogramSection(QWidget* parent) : QGroupBox(QStringLiteral("
     chkLogarithmic_->setObjectName(QStringLiteral("chkLogarithmic"));
     layout->addWidget(chkLogarithmic_);
     auto* figures = new QWidget(this);
+    // Filled by itself, so the figures that change with every frame do not paint the group's
+    // frame behind them again.
+    figures->setAutoFillBackground(true);
     figures_ = new QGridLayout(figures);
     figures_->setContentsMargins(0, 0, 0, 0);
     const QString headings[figureColumns] = {QString(), QStringLiteral("飽和"), QStringLiteral("ゼロ"),
@@ -61,6 +67,13 @@ void HistogramSection::showFigures()
         for (int column = 0; column < figureColumns; ++column) {
             auto* label = new QLabel(figures);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // As wide as the widest figure: a label of a fixed size takes new text without
+            // laying the window out again, which every frame would otherwise do.
+            const QFontMetrics metrics = label->fontMetrics();
+            label->setFixedSize(std::max(metrics.horizontalAdvance(QStringLiteral("100.00%")),
+                                         metrics.horizontalAdvance(QStringLiteral("65535.0")))
+                                    + metrics.averageCharWidth(),
+                                metrics.height());
             figures_->addWidget(label, static_cast<int>(rows_.size()) + 1, column);
             labels.push_back(label);
         }

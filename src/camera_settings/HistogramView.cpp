@@ -1,7 +1,7 @@
 #include "camera_settings/HistogramView.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +29,7 @@ HistogramView::HistogramView(QWidget* parent) : QWidget(parent)
 {
     setMinimumSize(256, 100);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void HistogramView::show(const FrameHistogram& histogram)
@@ -43,44 +44,68 @@ void HistogramView::setLogarithmic(bool logarithmic)
     update();
 }
 
+QRectF HistogramView::plot() const
+{
+    return {0.5, 0.5, width() - 1.0, height() - fontMetrics().height() - 2.0};
+}
+
+const QPixmap& HistogramView::background()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (background_.size() == size() * ratio && backgroundBits_ == histogram_.bits
+        && background_.devicePixelRatio() == ratio)
+        return background_;
+    background_ = QPixmap(size() * ratio);
+    background_.setDevicePixelRatio(ratio);
+    background_.fill(palette().color(QPalette::Window));
+    QPainter painter(&background_);
+    const QRectF area = plot();
+    painter.fillRect(area, Qt::white);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(area);
+    if (!histogram_.channels.empty()) {
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRectF scale(0, area.bottom() + 1, width(), fontMetrics().height());
+        painter.drawText(scale, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("0"));
+        painter.drawText(scale, Qt::AlignRight | Qt::AlignVCenter, QString::number((1u << histogram_.bits) - 1));
+    }
+    backgroundBits_ = histogram_.bits;
+    return background_;
+}
+
 void HistogramView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const int scaleHeight = fontMetrics().height();
-    const QRectF plot(0.5, 0.5, width() - 1.0, height() - scaleHeight - 2.0);
-    painter.fillRect(plot, Qt::white);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(plot);
+    painter.drawPixmap(0, 0, background());
     if (histogram_.channels.empty())
         return;
 
+    const QRectF area = plot();
     std::uint64_t highest = 1;
     for (const ChannelHistogram& channel : histogram_.channels)
         highest = std::max(highest, *std::max_element(channel.bins.begin(), channel.bins.end()));
     const auto height = [&](std::uint64_t count) {
         const double share = logarithmic_ ? std::log1p(static_cast<double>(count)) / std::log1p(static_cast<double>(highest))
                                           : static_cast<double>(count) / static_cast<double>(highest);
-        return plot.bottom() - share * (plot.height() - 1);
+        return area.bottom() - share * (area.height() - 1);
     };
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double binWidth = plot.width() / 256.0;
+    const double binWidth = area.width() / 256.0;
+    QPolygonF trace;
+    trace.reserve(512);
     for (const ChannelHistogram& channel : histogram_.channels) {
-        QPainterPath trace;
+        trace.clear();
         for (int bin = 0; bin < 256; ++bin) {
-            const QPointF left(plot.left() + bin * binWidth, height(channel.bins[static_cast<std::size_t>(bin)]));
-            if (bin == 0)
-                trace.moveTo(left);
-            else
-                trace.lineTo(left);
-            trace.lineTo(left + QPointF(binWidth, 0));
+            const QPointF left(area.left() + bin * binWidth, height(channel.bins[static_cast<std::size_t>(bin)]));
+            trace << left << left + QPointF(binWidth, 0);
         }
-        painter.setPen(QPen(traceColour(channel.name), 1.2));
-        painter.drawPath(trace);
+        // Steps of level and upright lines, drawn with a cosmetic pen of one pixel without
+        // antialiasing: the painter's fast line path (a wider pen is stroked as an outline, many
+        // times slower).
+        QPen pen(traceColour(channel.name), 1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.drawPolyline(trace);
     }
-    painter.setPen(palette().color(QPalette::WindowText));
-    const QRectF scale(0, plot.bottom() + 1, width(), scaleHeight);
-    painter.drawText(scale, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("0"));
-    painter.drawText(scale, Qt::AlignRight | Qt::AlignVCenter, QString::number((1u << histogram_.bits) - 1));
 }
 
 } // namespace qon

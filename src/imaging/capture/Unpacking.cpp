@@ -1,7 +1,15 @@
 #include "imaging/capture/Unpacking.h"
 
+#include "imaging/capture/StreamingCopy.h"
+
 #include <bit>
 #include <cstring>
+
+#if defined(__x86_64__) && !defined(QON_NO_X86_SIMD)
+#include <immintrin.h>
+// Twelve-bit samples unpacked sixteen at a time in AVX2 registers, where the processor has them.
+#define QON_UNPACK_AVX2 1
+#endif
 
 namespace qon {
 namespace {
@@ -35,9 +43,51 @@ void unpackLsb10(const std::uint8_t* __restrict in, std::size_t count, std::uint
     unpackTail<10>(in, count - i, out + i);
 }
 
+#ifdef QON_UNPACK_AVX2
+// Sixteen samples from 24 bytes: each pair's three bytes shuffled into two 16-bit lanes, bytes
+// (0, 1) and (1, 2), then the first masked to 12 bits and the second shifted down by 4. A frame
+// larger than the cache is written with stores that bypass it, as copyPlane does. Returns the
+// samples done; the loads read 4 bytes past the 24, so the last steps are left to the caller.
+__attribute__((target("avx2"))) std::size_t unpackLsb12Avx2(const std::uint8_t* in, std::size_t count, std::uint16_t* out)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        return 0;
+    // Streaming stores need 16-byte alignment, reached here only by whole pairs of samples.
+    const bool stream = bypassesCache(count * sizeof(std::uint16_t)) && reinterpret_cast<std::uintptr_t>(out) % 4 == 0;
+    std::size_t i = 0;
+    if (stream)
+        for (; reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0 && i + 2 <= count; i += 2, in += 3) {
+            out[i] = static_cast<std::uint16_t>(in[0] | (in[1] & 0x0F) << 8);
+            out[i + 1] = static_cast<std::uint16_t>(in[1] >> 4 | in[2] << 4);
+        }
+    const __m256i pairs = _mm256_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11, //
+                                           0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11);
+    const __m256i low12 = _mm256_set1_epi16(0x0FFF);
+    for (; i + 20 <= count; i += 16, in += 24) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12));
+        const __m256i lanes = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), pairs);
+        const __m256i samples = _mm256_blend_epi16(_mm256_and_si256(lanes, low12), _mm256_srli_epi16(lanes, 4), 0xAA);
+        if (stream) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(samples));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm256_extracti128_si256(samples, 1));
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), samples);
+        }
+    }
+    if (stream)
+        _mm_sfence();
+    return i;
+}
+#endif
+
 void unpackLsb12(const std::uint8_t* __restrict in, std::size_t count, std::uint16_t* __restrict out)
 {
     std::size_t i = 0;
+#ifdef QON_UNPACK_AVX2
+    i = unpackLsb12Avx2(in, count, out);
+    in += i / 2 * 3;
+#endif
     // Four samples from six bytes of one 8-byte load, while two more bytes of the stream follow
     // (the load reads the stream as the little-endian number it is).
     static_assert(std::endian::native == std::endian::little);

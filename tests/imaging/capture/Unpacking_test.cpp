@@ -48,8 +48,10 @@ TEST(Unpacking, EveryCountRoundTripsWithoutReadingOrWritingPastTheEnd)
     std::mt19937 random(7);
     for (const auto& [packing, bits] : {std::pair{Packing::Lsb10p, 10}, std::pair{Packing::Lsb12p, 12},
                                          std::pair{Packing::GvspPacked12, 12}}) {
-        // Counts around the groups of the fast paths (2 and 4 samples), and a whole row.
-        for (const std::size_t count : {1u, 2u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 4096u + 5u}) {
+        // Counts around the groups of the fast paths (2, 4 and 16 samples), a whole row, and a
+        // frame large enough to be written past the cache.
+        for (const std::size_t count : {1u, 2u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 19u, 20u, 21u, 36u, 37u, 4096u + 5u,
+                                        (9u << 20) / 2 + 3u}) {
             SCOPED_TRACE(count);
             std::vector<std::uint16_t> samples(count);
             for (std::uint16_t& s : samples)
