@@ -13,8 +13,23 @@
 // GStreamerFreerun: 100 free-run ticks from a live videotestsrc at 30 frames per second,
 // 640 x 480 RGB8: fps is the rate of new frames shown (target 20: one every 50 ms tick),
 // missed the ticks that showed no new frame (target 0).
+//
+// GStreamerLiveConversion: the back end through the real capture control on a live 1280 x 720,
+// 30 fps videotestsrc in I420 or YUY2, configured as RGB8 and grabbed every 50 ms (20 of the
+// source's 30 frames a second, as free-run shows them): the process's processor time (every
+// thread's, GStreamer's streaming threads included) per grabbed frame. Against it, in runs of
+// 2 s that alternate with it, the reference: the same source converted by videoconvert into RGB
+// in the pipeline, every frame of it, and dropped at the sink (ms per frame the source made).
+// x_videoconvert = the back end's time per grabbed frame / the reference's per frame, target
+// <= 1. Beside them, also alternating, the way the back end took such a source before it
+// converted at the grab: videoconvert in the pipeline and the grab's copy (before_ms per grabbed
+// frame, before_x over the reference). And the source alone, its frames neither grabbed nor
+// converted (source_ms per frame it made): a grabbed frame carries the making of 1.5 of them,
+// which no conversion makes cheaper.
 #include "support/CaptureCycle.h"
 
+#include "imaging/backends/BuiltInBackends.h"
+#include "imaging/capture/QonVideo_Tesk.h"
 #include "imaging/core/QonImage.h"
 #include "imaging/controls/QonPerformanceCounter.h"
 
@@ -23,8 +38,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,7 +64,7 @@ void GStreamerCaptureCycle(benchmark::State& state)
     state.SetLabel(format);
     SimulatedWindow win(gstreamerConfiguration(width, static_cast<int>(state.range(1)), format, "videotestsrc"),
                         [](qon::frmMain::Parts&) {});
-    measureCaptureCycle(state, win, width, "the GStreamer source did not open");
+    measureCaptureCycle(state, win, width, "the GStreamer source did not open", "GStreamerCaptureCycle");
 }
 
 // The real stopwatch, noting after each grab when it ended and which frame the image holds.
@@ -113,6 +132,121 @@ void GStreamerFreerun(benchmark::State& state)
     state.counters["missed"] = missed;
 }
 
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The capture control on one source, as the program opens it.
+class OpenSource {
+public:
+    explicit OpenSource(const std::string& pipeline) : control_(qon::builtInBackends())
+    {
+        const auto path = std::filesystem::temp_directory_path() / "qon-gstreamer-bench.ini";
+        std::ofstream(path) << "[Device]\nBackend=GStreamer\nWidth=1280\nHeight=720\nPixelFormat=RGB8\nTimeoutMs=1000\n"
+                               "[GStreamer]\nPipeline="
+                            << pipeline << "\n";
+        control_.ConfFilePath(path.string());
+        control_.Open();
+        std::filesystem::remove(path);
+        control_.PrepareImage(image_);
+    }
+    ~OpenSource() { control_.Close(); }
+    bool failed()
+    {
+        std::int32_t code = -1;
+        control_.GetErrorCode(code);
+        return code != 0;
+    }
+    bool grab()
+    {
+        control_.Grab(image_);
+        return !failed();
+    }
+    std::uint64_t delivered()
+    {
+        const auto statistics = control_.GetStreamStatistics();
+        return statistics && statistics->delivered ? *statistics->delivered : 0;
+    }
+
+private:
+    qon::QonVideo_Tesk control_;
+    qon::QonImage image_;
+};
+
+constexpr auto runLength = std::chrono::seconds(2);
+// Past the opening's first frames and the first grabs' allocations.
+constexpr auto settling = std::chrono::milliseconds(300);
+
+// Processor time per grabbed frame over one run of grabs every 50 ms; 0 when a grab failed.
+double perGrabbedFrame(const std::string& pipeline)
+{
+    OpenSource source(pipeline);
+    if (source.failed())
+        return 0;
+    const auto tick = std::chrono::milliseconds(50);
+    auto next = Clock::now();
+    for (const auto settled = next + settling; Clock::now() < settled; next += tick) {
+        std::this_thread::sleep_until(next);
+        if (!source.grab())
+            return 0;
+    }
+    const double start = processCpuSeconds();
+    int grabs = 0;
+    for (const auto end = next + runLength; next < end; next += tick, ++grabs) {
+        std::this_thread::sleep_until(next);
+        if (!source.grab())
+            return 0;
+    }
+    return (processCpuSeconds() - start) / grabs;
+}
+
+// Processor time per frame the source made over one run without grabs; 0 when none came.
+double perMadeFrame(const std::string& pipeline)
+{
+    OpenSource source(pipeline);
+    if (source.failed())
+        return 0;
+    std::this_thread::sleep_for(settling);
+    const double start = processCpuSeconds();
+    const std::uint64_t first = source.delivered();
+    std::this_thread::sleep_for(runLength);
+    const std::uint64_t made = source.delivered() - first;
+    return made == 0 ? 0 : (processCpuSeconds() - start) / static_cast<double>(made);
+}
+
+void GStreamerLiveConversion(benchmark::State& state)
+{
+    const char* format = state.range(0) != 0 ? "YUY2" : "I420";
+    state.SetLabel(std::string(format) + " into RGB8");
+    // The source of the peer benchmark's pair, which gst-launch-1.0 shows through videoconvert.
+    const std::string source = std::string("videotestsrc is-live=true pattern=smpte ! video/x-raw,format=") + format
+                               + ",width=1280,height=720,framerate=30/1";
+    const std::string converting = source + " ! videoconvert ! video/x-raw,format=RGB";
+    std::vector<double> work, reference, before, alone;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        work.push_back(perGrabbedFrame(source));
+        reference.push_back(perMadeFrame(converting));
+        before.push_back(perGrabbedFrame(converting));
+        alone.push_back(perMadeFrame(source));
+        if (work.back() == 0 || reference.back() == 0 || before.back() == 0 || alone.back() == 0) {
+            state.SkipWithError("the GStreamer source did not open, or a grab failed");
+            return;
+        }
+        state.SetIterationTime(secondsBetween(begin, Clock::now()));
+    }
+    state.counters["cpu_ms"] = median(work) * 1e3;
+    state.counters["videoconvert_ms"] = median(reference) * 1e3;
+    state.counters["before_ms"] = median(before) * 1e3;
+    state.counters["before_x"] = ratioSpread(before, reference).median;
+    state.counters["source_ms"] = median(alone) * 1e3;
+    reportTarget(state, "x_videoconvert", ratioSpread(work, reference), Bound::AtMost, 1.0,
+                 std::string("GStreamerLiveConversion 1280x720 ") + format);
+}
+
 } // namespace
 
 BENCHMARK(GStreamerCaptureCycle)
@@ -122,3 +256,10 @@ BENCHMARK(GStreamerCaptureCycle)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(GStreamerFreerun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(GStreamerLiveConversion)
+    ->ArgName("yuy2")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();

@@ -3,7 +3,7 @@
 #include "imaging/core/QonImage.h"
 #include "imaging/backends/gstreamer/FrameHandoff.h"
 #include "imaging/backends/gstreamer/GStreamerConfig.h"
-#include "imaging/backends/gstreamer/SampleCopy.h"
+#include "imaging/backends/gstreamer/SampleConverter.h"
 #include "imaging/backends/gstreamer/SinkFormat.h"
 #include "imaging/backends/gstreamer/SourceBin.h"
 #include "imaging/backends/gstreamer/SourceIdentity.h"
@@ -37,8 +37,10 @@ struct Running {
     bool built = false;
 };
 
-// The source, the conversion into the configured format when it needs one, and the sink that
-// keeps the frames. `pipeline` is set as soon as it exists, also when the build then fails.
+// The source and the sink that keeps its frames, in the configured format when the source gives
+// it and otherwise in the source's own, which only a grab converts: a live source makes more
+// frames than are grabbed. `pipeline` is set as soon as it exists, also when the build then
+// fails.
 ErrorCode buildPipeline(const GStreamerConfig& config, const SinkFormat& format, const FrameShape& shape,
                         const std::shared_ptr<FrameHandoff>& handoff, GstElement*& pipeline, GstElement*& sink,
                         std::string& detail)
@@ -53,31 +55,20 @@ ErrorCode buildPipeline(const GStreamerConfig& config, const SinkFormat& format,
     gst_object_unref(source.bin);
 
     GstElement* appsink = gst_element_factory_make("appsink", "frames");
-    GstElement* convert = format.converted ? gst_element_factory_make("videoconvert", nullptr) : nullptr;
-    if (!appsink || (format.converted && !convert)) {
-        detail = "GStreamer's appsink or videoconvert is missing (gstreamer1.0-plugins-base)";
-        if (appsink)
-            gst_object_unref(gst_object_ref_sink(appsink));
-        if (convert)
-            gst_object_unref(gst_object_ref_sink(convert));
+    if (!appsink) {
+        detail = "GStreamer's appsink is missing (gstreamer1.0-plugins-base)";
         return ErrorCode::DeviceNotFound;
     }
-    // The caps ask for exactly the configured frame; nothing in the pipeline scales, so a
-    // source that cannot give that size fails to negotiate instead of being resampled.
-    GstCaps* caps = shapedCaps("video/x-raw", format.name, shape);
+    // The caps ask for exactly the configured size and rate; nothing in the pipeline scales, so
+    // a source that cannot give that size fails to negotiate instead of being resampled.
+    GstCaps* caps = sinkCaps(format, shape);
     g_object_set(appsink, "caps", caps, "sync", FALSE, "max-buffers", 1u, "drop", FALSE, "enable-last-sample", FALSE,
                  nullptr);
     gst_caps_unref(caps);
     gst_bin_add(GST_BIN(pipeline), appsink);
     sink = appsink;
-    GstElement* head = appsink;
-    if (convert) {
-        gst_bin_add(GST_BIN(pipeline), convert);
-        gst_element_link(convert, appsink);
-        head = convert;
-    }
     FrameHandoff::attach(handoff, pipeline, GST_APP_SINK(appsink));
-    GstPad* target = gst_element_get_static_pad(head, "sink");
+    GstPad* target = gst_element_get_static_pad(appsink, "sink");
     const ErrorCode linked = linkSourceOutput(source.bin, target);
     gst_object_unref(target);
     if (linked == ErrorCode::FeatureRefused)
@@ -163,6 +154,7 @@ struct GStreamerCamera::Impl {
     std::shared_ptr<Running> running; // while open
     GstElement* sink = nullptr;       // the running pipeline's, once open
     std::shared_ptr<FrameHandoff> handoff;
+    std::unique_ptr<SampleConverter> frames; // while open
     std::string detail;
     CameraIdentity camera;
 
@@ -176,6 +168,7 @@ void GStreamerCamera::Impl::release(bool waitForIt)
     sink = nullptr;
     camera = {};
     handoff.reset();
+    frames.reset();
     // After the opening's job, if that still runs: the queue keeps the order.
     pipelines->post(stoppingJob(std::move(running)));
     // A source that answers is released here, so that opening it again finds it free; one
@@ -237,10 +230,25 @@ ErrorCode GStreamerCamera::open(const DeviceConfig& device, const IniFile& ini)
         d.release(false);
         return code;
     }
-    std::lock_guard lock(d.running->mutex);
-    d.sink = d.running->sink;
-    // Once a frame has come: a camera's source knows its device's name when it has opened it.
-    d.camera = sourceIdentity(d.running->pipeline);
+    {
+        std::lock_guard lock(d.running->mutex);
+        d.sink = d.running->sink;
+        // Once a frame has come: a camera's source knows its device's name when it has opened it.
+        d.camera = sourceIdentity(d.running->pipeline);
+    }
+    // The conversion of the caps the first frame came with is made now, so that a source whose
+    // format cannot be converted fails the opening, as a pipeline that could not negotiate does.
+    d.frames = std::make_unique<SampleConverter>(*format);
+    GstPad* pad = gst_element_get_static_pad(d.sink, "sink");
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    gst_object_unref(pad);
+    d.detail = d.frames->prepare(caps);
+    if (caps)
+        gst_caps_unref(caps);
+    if (!d.detail.empty()) {
+        d.release(true);
+        return ErrorCode::FeatureRefused;
+    }
     return ErrorCode::None;
 }
 
@@ -277,10 +285,10 @@ ErrorCode GStreamerCamera::grab(QonImage& image)
                                            calledAt + std::chrono::milliseconds(d.device.timeoutMs), sample);
     if (code != ErrorCode::None)
         return code;
-    // The caps fix the format and size; a frame that still does not fit is a broken source.
-    const bool copied = copySample(sample, image);
+    // The caps fix the size; a frame that still does not fit is a broken source.
+    const bool filled = d.frames->fill(sample, image);
     gst_sample_unref(sample);
-    if (!copied)
+    if (!filled)
         return ErrorCode::DeviceLost;
     image.markUpdated();
     return ErrorCode::None;

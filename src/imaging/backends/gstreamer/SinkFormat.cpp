@@ -6,10 +6,10 @@ namespace qon {
 namespace {
 
 constexpr SinkFormat sinkFormats[] = {
-    {PixelFormat::Mono8, "GRAY8", true},
-    {PixelFormat::Mono16, "GRAY16_LE", false},
-    {PixelFormat::RGB8, "RGB", true},
-    {PixelFormat::BGR8, "BGR", true},
+    {PixelFormat::Mono8, "GRAY8", "GRAY8", true},
+    {PixelFormat::Mono16, "GRAY16_LE", "GRAY16_LE", false},
+    {PixelFormat::RGB8, "RGB", "RGB", true},
+    {PixelFormat::BGR8, "BGR", "RGB", true},
 };
 
 } // namespace

@@ -6,12 +6,14 @@
 
 namespace qon {
 
-// How a pixel format of the image reaches the sink: GStreamer's name for the same layout, and
-// whether the back end converts the source's frames into it. Formats of higher bit depth are
-// never converted into, since a deeper copy of 8-bit samples would pass for a measurement.
+// How a pixel format of the image reaches the sink: GStreamer's name for the same layout, the
+// layout the image keeps it in (R, G, B for BGR8), which a conversion writes, and whether the
+// back end converts the source's frames into it. Formats of higher bit depth are never
+// converted into, since a deeper copy of 8-bit samples would pass for a measurement.
 struct SinkFormat {
     PixelFormat format;
     const char* name;
+    const char* stored;
     bool converted;
 };
 

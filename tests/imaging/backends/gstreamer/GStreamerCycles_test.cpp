@@ -111,7 +111,9 @@ void cycle(GStreamerSession& s, const std::string& device, const std::string& pi
 TEST(GStreamerCycles, LiveAndNotLiveSourcesAreFreedAtEveryClose)
 {
     ASSERT_TRUE(leakTracerOn);
-    for (const char* pipeline : {"videotestsrc is-live=true", "videotestsrc"}) {
+    // The last gives frames that the grab converts, with a conversion made at every opening.
+    for (const char* pipeline :
+         {"videotestsrc is-live=true", "videotestsrc", "videotestsrc is-live=true ! video/x-raw,format=I420"}) {
         SCOPED_TRACE(pipeline);
         GStreamerSession s;
         expectNoGrowth(pipeline, 200, [&] { cycle(s, rgb320, pipeline); });

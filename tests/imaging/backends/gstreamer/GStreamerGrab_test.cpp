@@ -224,6 +224,7 @@ using qon::test::gstreamerIni;
 
 const std::string contractDevice = "Width=64\nHeight=48\nPixelFormat=Mono8";
 const std::string noSuchElement = gstreamerIni(contractDevice, "Pipeline=videotestsrc ! qonnosuchelement");
+const std::string liveI420 = "videotestsrc is-live=true ! video/x-raw,format=I420";
 
 INSTANTIATE_TEST_SUITE_P(
     GStreamer, BackendContract,
@@ -238,6 +239,16 @@ INSTANTIATE_TEST_SUITE_P(
                     // One frame every 5 s: the first opens the device, the next is far later.
                     .timingOut = gstreamerIni(contractDevice + "\nTimeoutMs=300",
                                               "Pipeline=videotestsrc is-live=true\nFrameRate=1/5")},
+        // Frames in the source's own format, converted by the grab that returns them.
+        ContractRow{.name = "LiveConverted",
+                    .config = gstreamerIni(contractDevice, "Pipeline=" + liveI420),
+                    .failing = noSuchElement,
+                    .failureHasDetail = true,
+                    .kind = qon::DeviceKind::NoTriggerModes,
+                    .paced = gstreamerIni(contractDevice, "Pipeline=" + liveI420 + "\nFrameRate=5/2"),
+                    .pacedFrameMs = 400,
+                    .timingOut =
+                        gstreamerIni(contractDevice + "\nTimeoutMs=300", "Pipeline=" + liveI420 + "\nFrameRate=1/5")},
         ContractRow{.name = "NotLive",
                     .config = gstreamerIni(contractDevice, "Pipeline=videotestsrc"),
                     .failing = noSuchElement,
