@@ -231,10 +231,21 @@ void cellsInto(const QonImage& image, const PixelFormatFacts& f, const Region& c
     const MosaicSite red = redSite(f.mosaic);
     const CellSites xs = cellSites(consecutive(cells.x0, cells.x1), red.x, image.ImageWidth());
     const CellSites ys = cellSites(consecutive(cells.y0, cells.y1), red.y, image.ImageHeight());
+    // The cells whose sites all lie inside the frame, read without the tables.
+    const auto inside = static_cast<std::size_t>(std::clamp(image.ImageWidth() / 2 - cells.x0, 0, cells.width()));
+    const int redInPair = red.x, blueInPair = 1 - red.x;
     for (std::size_t j = 0; j < ys.red.size(); ++j) {
         const Sample* __restrict redRow = sampleRow<Sample>(image, ys.red[j]);
         const Sample* __restrict blueRow = sampleRow<Sample>(image, ys.blue[j]);
-        for (std::size_t i = 0; i < xs.red.size(); ++i, out += 3) {
+        const Sample* __restrict redPair = redRow + 2 * static_cast<std::size_t>(cells.x0);
+        const Sample* __restrict bluePair = blueRow + 2 * static_cast<std::size_t>(cells.x0);
+        for (std::size_t i = 0; i < inside; ++i, out += 3) {
+            out[0] = static_cast<std::uint8_t>(eightBitValue(redPair[2 * i + redInPair], shift));
+            out[1] = static_cast<std::uint8_t>(
+                (eightBitValue(redPair[2 * i + blueInPair], shift) + eightBitValue(bluePair[2 * i + redInPair], shift) + 1) >> 1);
+            out[2] = static_cast<std::uint8_t>(eightBitValue(bluePair[2 * i + blueInPair], shift));
+        }
+        for (std::size_t i = inside; i < xs.red.size(); ++i, out += 3) {
             const int redX = xs.red[i];
             const int blueX = xs.blue[i];
             out[0] = static_cast<std::uint8_t>(eightBitValue(redRow[redX], shift));

@@ -8,6 +8,12 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) && !defined(QON_NO_X86_SIMD)
+#include <immintrin.h>
+// Four R, G, B pixels a step into RGB32 in one byte shuffle, where the processor has it.
+#define QON_RGB_SSSE3 1
+#endif
+
 namespace qon {
 namespace {
 
@@ -18,9 +24,33 @@ void greyRow(const std::uint8_t* __restrict source, std::size_t count, std::uint
         out[x] = greyPixel(source[x]);
 }
 
+#ifdef QON_RGB_SSSE3
+// Each step loads 16 bytes of which it uses 12, so it stops while two more pixels follow in the
+// row; returns the pixels done.
+__attribute__((target("ssse3"))) std::size_t rgbRowSsse3(const std::uint8_t* source, std::size_t count,
+                                                         std::uint32_t* out)
+{
+    // RGB32 in memory is B, G, R, then the opaque alpha.
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(opaque));
+    std::size_t x = 0;
+    for (; x + 6 <= count; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_shuffle_epi8(pixels, order), alpha));
+    }
+    return x;
+}
+#endif
+
 void rgbRow(const std::uint8_t* __restrict source, std::size_t count, std::uint32_t* __restrict out)
 {
-    for (std::size_t x = 0; x < count; ++x)
+    std::size_t x = 0;
+#ifdef QON_RGB_SSSE3
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3)
+        x = rgbRowSsse3(source, count, out);
+#endif
+    for (; x < count; ++x)
         out[x] = rgbPixel(source[3 * x], source[3 * x + 1], source[3 * x + 2]);
 }
 
@@ -101,8 +131,13 @@ void FrameRenderer::renderAveraged(const QonImage& image, const ViewMapping& map
                                           AreaAverage::horizontalLimit);
     const Footprints ys = footprintsAlong(mapping.scroll.y(), drawn.height(), zoom, planeLength(image.ImageHeight()),
                                           AreaAverage::verticalLimit);
-    const PixelPlane plane = averagingPlane(image, xs.lowest, ys.lowest, xs.highest + 1, ys.highest + 1, converted_);
-    average_.draw(plane, xs, ys, view_);
+    // A band of rows at a time, perhaps on several threads: a format that is converted is
+    // converted into the drawing thread's storage, which stays in the cache until it is summed.
+    average_.draw(xs, ys,
+                  [&](int y0, int y1, std::vector<std::uint8_t>& storage) {
+                      return averagingPlane(image, xs.lowest, y0, xs.highest + 1, y1, storage);
+                  },
+                  view_);
 }
 
 } // namespace qon

@@ -1,8 +1,8 @@
 #include "imaging/measure/FrameHistogram.h"
 
 #include "imaging/core/QonImage.h"
+#include "imaging/core/WorkerPool.h"
 #include "imaging/measure/LevelCounts.h"
-#include "imaging/measure/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +19,10 @@ constexpr std::size_t partSamples = std::size_t{1} << 16;
 // A helper joins only for this many samples or more per count it clears and adds up: a 16-bit
 // format's tables are large, and for a small frame they would cost more than its samples.
 constexpr std::size_t samplesPerCount = 16;
+// And only for this many samples or more of its own: waking a sleeping thread costs about as
+// much CPU time as counting a few ten thousand samples, so a small frame is counted by the
+// caller alone.
+constexpr std::size_t samplesPerHelper = std::size_t{1} << 20;
 // Each thread's tables start on a cache line of their own.
 constexpr std::size_t lineCounts = 64 / sizeof(std::uint32_t);
 
@@ -182,7 +186,8 @@ void histogramOf(const QonImage& image, FrameHistogram& into)
     const Parts parts = partsOf(image, plan);
     const std::size_t counts = static_cast<std::size_t>(plan.tables) * plan.levels;
     const std::size_t samples = parts.rowSamples * static_cast<std::size_t>(image.ImageHeight());
-    const std::size_t worthwhile = std::min(static_cast<std::size_t>(parts.count), samples / (samplesPerCount * counts));
+    const std::size_t worthwhile = std::min(static_cast<std::size_t>(parts.count),
+                                            samples / std::max(samplesPerCount * counts, samplesPerHelper));
     const int helpers = worthwhile > 1 ? std::min(static_cast<int>(worthwhile) - 1, WorkerPool::shared().threads()) : 0;
 
     thread_local Scratch scratch;

@@ -1,6 +1,6 @@
 // The threads that count a frame with its caller: a job runs on the caller and the helpers
 // asked for at the same time, each call with a slot of its own, job after job.
-#include "imaging/measure/WorkerPool.h"
+#include "imaging/core/WorkerPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "imaging/measure/WorkerPool.h"
+#include "imaging/core/WorkerPool.h"
 
 #include <algorithm>
 #include <chrono>
