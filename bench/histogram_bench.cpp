@@ -3,11 +3,12 @@
 // the same iterations. Both start from memory, as a new frame does: before each, a buffer
 // larger than the caches is read, outside the timing.
 //
-// Counters, from the medians of the iterations: ms, memcpy_ms, and x_memcpy = ms / memcpy_ms
-// (target <= 0.5 for Mono8, Mono12 and BayerRG8).
+// Counters, from the medians of the iterations: ms, memcpy_ms, and x_memcpy = ms / memcpy_ms of
+// each iteration, its median and spread (target <= 0.5 for Mono8, Mono12 and BayerRG8).
 #include "imaging/core/QonImage.h"
 #include "imaging/measure/FrameHistogram.h"
 #include "support/Samples.h"
+#include "support/Targets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +91,13 @@ void Histogram(benchmark::State& state)
     const double memcpySeconds = qon::bench::median(copies);
     state.counters["ms"] = seconds * 1e3;
     state.counters["memcpy_ms"] = memcpySeconds * 1e3;
-    state.counters["x_memcpy"] = seconds / memcpySeconds;
+    // The pairs' ratio: the memcpy and the histogram of one iteration, one after the other.
+    const qon::bench::Spread ratio = qon::bench::ratioSpread(histograms, copies);
+    if (format == PixelFormat::RGB8)
+        state.counters["x_memcpy"] = ratio.median;
+    else
+        qon::bench::reportTarget(state, "x_memcpy", ratio, qon::bench::Bound::AtMost, 0.5,
+                                 "Histogram 4096x3072 " + std::string(qon::nameOf(format)));
 }
 
 } // namespace

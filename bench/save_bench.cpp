@@ -4,9 +4,11 @@
 // renamed), so the plain write pays for the sync too. SaveBmp: Mono8 and RGB8 frames as BMP
 // files; SaveTiff: a Mono16 frame as a 16-bit grey TIFF file.
 //
-// Counters: save_MBps, plain_MBps (medians of the iterations), and x_plain = save_MBps /
-// plain_MBps, target >= 0.5.
+// Counters: save_MBps, plain_MBps (medians of the iterations), and x_plain = the plain write's
+// time over the save's in each iteration (the save's rate over the plain one's), its median and
+// spread, target >= 0.5.
 #include "support/Samples.h"
+#include "support/Targets.h"
 
 #include "imaging/files/QonFileAccess.h"
 #include "imaging/core/QonImage.h"
@@ -20,6 +22,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,7 +65,9 @@ qon::QonImage frameOf(qon::PixelFormat format, int width, int height)
     return frame;
 }
 
-void saveAgainstPlainWrite(benchmark::State& state, const qon::QonImage& frame, const QString& name)
+// `label` names the file's kind and the frame in the target.
+void saveAgainstPlainWrite(benchmark::State& state, const qon::QonImage& frame, const QString& name,
+                           const std::string& label)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(name);
@@ -91,14 +96,16 @@ void saveAgainstPlainWrite(benchmark::State& state, const qon::QonImage& frame, 
     const double plainMBps = megabytes / median(plains);
     state.counters["save_MBps"] = saveMBps;
     state.counters["plain_MBps"] = plainMBps;
-    state.counters["x_plain"] = saveMBps / plainMBps;
+    // Rates: the plain write's time over the save's, pair by pair.
+    reportTarget(state, "x_plain", ratioSpread(plains, saves), Bound::AtLeast, 0.5, label);
 }
 
 void SaveBmp(benchmark::State& state)
 {
     const qon::PixelFormat format = state.range(2) ? qon::PixelFormat::RGB8 : qon::PixelFormat::Mono8;
     saveAgainstPlainWrite(state, frameOf(format, static_cast<int>(state.range(0)), static_cast<int>(state.range(1))),
-                          QStringLiteral("frame.bmp"));
+                          QStringLiteral("frame.bmp"),
+                          std::string("SaveBmp 4096x3072 ") + (format == qon::PixelFormat::RGB8 ? "RGB8" : "Mono8"));
 }
 
 void SaveTiff(benchmark::State& state)
@@ -106,7 +113,7 @@ void SaveTiff(benchmark::State& state)
     saveAgainstPlainWrite(state,
                           frameOf(qon::PixelFormat::Mono16, static_cast<int>(state.range(0)),
                                   static_cast<int>(state.range(1))),
-                          QStringLiteral("frame.tif"));
+                          QStringLiteral("frame.tif"), "SaveTiff 4096x3072 Mono16");
 }
 
 } // namespace

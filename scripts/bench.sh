@@ -8,9 +8,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --bench
 scripts/build.sh build-bench -DQON_BUILD_BENCHMARKS=ON -DQON_BUILD_TESTS=OFF
-targets=$(mktemp)
-trap 'rm -f "$targets"' EXIT
-export QON_BENCH_TARGETS="$targets"
+# The targets' lines go to QON_BENCH_TARGETS when it names a file (kept), else to one of its own.
+if [ -n "${QON_BENCH_TARGETS:-}" ]; then
+  targets=$QON_BENCH_TARGETS
+else
+  targets=$(mktemp)
+  trap 'rm -f "$targets"' EXIT
+  export QON_BENCH_TARGETS="$targets"
+fi
 status=0
 for program in build-bench/bin/*_bench; do
   echo "== ${program##*/}"
