@@ -64,7 +64,9 @@ void GStreamerCaptureCycle(benchmark::State& state)
     state.SetLabel(format);
     SimulatedWindow win(gstreamerConfiguration(width, static_cast<int>(state.range(1)), format, "videotestsrc"),
                         [](qon::frmMain::Parts&) {});
-    measureCaptureCycle(state, win, width, "the GStreamer source did not open", "GStreamerCaptureCycle");
+    // The target is on RGB8, which a camera gives; Mono8 is measured beside it.
+    measureCaptureCycle(state, win, width, "the GStreamer source did not open",
+                        state.range(2) != 0 ? "GStreamerCaptureCycle" : nullptr);
 }
 
 // The real stopwatch, noting after each grab when it ended and which frame the image holds.

@@ -25,7 +25,7 @@
 namespace qon::bench {
 
 // `camera` names the source in the message when it does not open at `width`; `program` the
-// benchmark in the target's name.
+// benchmark in the target's name, and nothing for a case whose ratio is a counter only.
 inline void measureCaptureCycle(benchmark::State& state, SimulatedWindow& win, int width, const char* camera,
                                 const char* program = "CaptureCycle")
 {
@@ -74,9 +74,13 @@ inline void measureCaptureCycle(benchmark::State& state, SimulatedWindow& win, i
     state.counters["cycle"] = cycle * 1e3;
     state.counters["display"] = display * 1e3;
     state.counters["memcpy"] = memcpyTime * 1e3;
-    reportTarget(state, "x_memcpy", ratioSpread(captures, copies), Bound::AtMost, 2.5,
-                 std::string(program) + " " + std::to_string(frame.ImageWidth()) + "x"
-                     + std::to_string(frame.ImageHeight()) + " " + std::string(nameOf(frame.pixelFormat())));
+    const Spread ratio = ratioSpread(captures, copies);
+    if (program)
+        reportTarget(state, "x_memcpy", ratio, Bound::AtMost, 2.5,
+                     std::string(program) + " " + std::to_string(frame.ImageWidth()) + "x"
+                         + std::to_string(frame.ImageHeight()) + " " + std::string(nameOf(frame.pixelFormat())));
+    else
+        state.counters["x_memcpy"] = ratio.median;
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frame.sizeBytes()));
 }
 
