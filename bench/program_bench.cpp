@@ -94,9 +94,6 @@ std::optional<std::uint64_t> shownFrameNumber(const XServer& x, const QString& w
     return FrameNumberReader(width, height).readNearCorner(x.picture(window, view));
 }
 
-// The zoom buttons.
-constexpr int zoomX = 136, x1Y = 202, fullY = 234;
-
 // One round of free-run at x1 or Full: its CPU time and the X server's, and the frames shown,
 // counted by the frame number read at x1 before and after (the view is at x1 when it returns);
 // nothing when no frame number was read. `during` runs once free-run is on.
@@ -109,10 +106,8 @@ std::optional<Round> freerunRound(const XServer& x, SampleProgram& program, int 
                                   During during)
 {
     const std::optional<std::uint64_t> before = shownFrameNumber(x, program.window(), width, height);
-    if (full) {
-        x.click(program.window(), zoomX, fullY);
-        settle(300);
-    }
+    if (full)
+        program.showAt(SampleProgram::Zoom::Full);
     const double serverBefore = cpuSeconds(static_cast<pid_t>(x.processId()));
     const double cpuBefore = cpuSeconds(program.pid());
     const auto start = Clock::now();
@@ -125,10 +120,8 @@ std::optional<Round> freerunRound(const XServer& x, SampleProgram& program, int 
     settle(300);
     Round round{cpuSeconds(program.pid()) - cpuBefore, cpuSeconds(static_cast<pid_t>(x.processId())) - serverBefore,
                 seconds, 0};
-    if (full) {
-        x.click(program.window(), zoomX, x1Y);
-        settle(300);
-    }
+    if (full)
+        program.showAt(SampleProgram::Zoom::X1);
     const std::optional<std::uint64_t> after = shownFrameNumber(x, program.window(), width, height);
     if (!before || !after || *after <= *before)
         return std::nullopt;

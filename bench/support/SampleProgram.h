@@ -41,9 +41,16 @@ public:
         settle(1000);
         x_.click(window_, 96, 56); // Grab
         settle(500);
-        x_.click(window_, 136, zoom == Zoom::X1 ? 202 : 234);
-        settle(500);
+        showAt(zoom);
+        settle(200);
         return true;
+    }
+
+    // The zoom button "x1" or "Full", and the moment the view takes to follow.
+    void showAt(Zoom zoom) const
+    {
+        x_.click(window_, 136, zoom == Zoom::X1 ? 202 : 234);
+        settle(300);
     }
 
     // Free-run on when off, off when on.

@@ -1,5 +1,6 @@
 #include "camera_settings/HistogramView.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -47,6 +48,13 @@ void HistogramView::setLogarithmic(bool logarithmic)
 QRectF HistogramView::plot() const
 {
     return {0.5, 0.5, width() - 1.0, height() - fontMetrics().height() - 2.0};
+}
+
+void HistogramView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        background_ = QPixmap();
+    QWidget::changeEvent(event);
 }
 
 const QPixmap& HistogramView::background()

@@ -23,6 +23,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A new palette or font makes the picture under the traces again.
+    void changeEvent(QEvent* event) override;
 
 private:
     // The plot's area, in the widget's coordinates.
